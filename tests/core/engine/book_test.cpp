@@ -1,0 +1,187 @@
+#include "booktestutil.h"
+#include "support/tempdir.h"
+
+#include "core/engine/lexicon.h"
+#include "core/engine/uniquefilename.h"
+#include "core/engine/version.h"
+
+#include <gtest/gtest.h>
+
+using namespace kiv::core;
+using kiv::test::addEntry;
+
+namespace {
+
+Lexicon libraryOfBooks(int n, int entriesEach)
+{
+    Lexicon lex;
+    for (int b = 0; b < n; ++b) {
+        Book &book = lex.addBook(std::make_unique<Book>());
+        for (int i = 0; i < entriesEach; ++i)
+            addEntry(book, "B" + std::to_string(b) + "E" + std::to_string(i));
+    }
+    return lex;
+}
+
+} // namespace
+
+TEST(EntryId, slotsAndIndexesMapBothWays)
+{
+    Lexicon lex = libraryOfBooks(3, 2);
+    EXPECT_EQ(lex.book(0)->idOfIndex(0), 1);
+    EXPECT_EQ(lex.book(2)->idOfIndex(0), 131073);
+    EXPECT_EQ(lex.bookOf(131073), lex.book(2));
+    EXPECT_EQ(lex.titleOf(131074), "B2E1");
+    EXPECT_EQ(lex.entryOf(0), nullptr);
+    EXPECT_EQ(lex.titleOf(0), "");
+    EXPECT_EQ(lex.entryOf(lex.book(1)->idOfIndex(2)), nullptr) << "index equal to the count is nothing";
+    EXPECT_EQ(lex.bookOf(3 << 16), nullptr);
+    EXPECT_EQ(lex.entryOf(-5), nullptr);
+    Entry *e = lex.book(1)->entryAt(1);
+    EXPECT_EQ(lex.book(1)->idOfEntry(e), 65538);
+    EXPECT_EQ(lex.book(0)->idOfEntry(e), 0);
+}
+
+TEST(Book, appendingPastTheIdRangeFails)
+{
+    Book book;
+    book.name = "Voll";
+    for (int i = 0; i < kMaxEntriesPerBook; ++i)
+        ASSERT_TRUE(book.addEntry(std::make_unique<Entry>()));
+    Status st = book.addEntry(std::make_unique<Entry>());
+    EXPECT_FALSE(st);
+    EXPECT_NE(st.message().find("Voll"), std::string::npos);
+    EXPECT_EQ(book.entryCount(), kMaxEntriesPerBook);
+}
+
+TEST(Book, deleteEntryTakesTheSubtreeOnlyInStructuredBooks)
+{
+    for (bool structured : {true, false}) {
+        Book book;
+        book.structured = structured;
+        addEntry(book, "root");
+        addEntry(book, "child", {}, book.idOfIndex(0));
+        addEntry(book, "grandchild", {}, book.idOfIndex(1));
+        addEntry(book, "other");
+        book.deleteEntry(book.entryAt(0));
+        EXPECT_TRUE(book.entryAt(0)->deleted);
+        EXPECT_EQ(book.entryAt(1)->deleted, structured);
+        EXPECT_EQ(book.entryAt(2)->deleted, structured);
+        EXPECT_FALSE(book.entryAt(3)->deleted);
+    }
+}
+
+TEST(Book, deleteEntrySurvivesAParentCycle)
+{
+    Book book;
+    book.structured = true;
+    addEntry(book, "a", {}, book.idOfIndex(1));
+    addEntry(book, "b", {}, book.idOfIndex(0));
+    book.deleteEntry(book.entryAt(0));
+    EXPECT_TRUE(book.entryAt(1)->deleted);
+}
+
+TEST(Book, savedIndexSkipsDeletedEntries)
+{
+    Book book;
+    for (int i = 0; i < 5; ++i)
+        addEntry(book, "e" + std::to_string(i));
+    book.entryAt(1)->deleted = true;
+    book.entryAt(2)->deleted = true;
+    EXPECT_EQ(book.savedIndexOfId(book.idOfIndex(4)), 2);
+    EXPECT_EQ(book.savedIndexOfId(book.idOfIndex(0)), 0);
+}
+
+TEST(Book, setNameKeepsTermsButAppendingEmptiesThem)
+{
+    Book book;
+    addEntry(book, "Haus");
+    book.indexRange(0, 99);
+    book.setName("Neu");
+    EXPECT_TRUE(book.modified);
+    EXPECT_NE(book.findTerm("HAUS"), 0);
+    addEntry(book, "Hof");
+    EXPECT_EQ(book.findTerm("HAUS"), 0);
+}
+
+TEST(Book, assignGivesAPlainCopyAndMarksTheSource)
+{
+    Book source;
+    source.name = "Quelle";
+    source.structured = true;
+    source.version = 261;
+    addEntry(source, "a");
+    addEntry(source, "b", "text", source.idOfIndex(0)).isHeading = true;
+    source.modified = false;
+
+    Book copy;
+    copy.assign(source);
+    EXPECT_EQ(copy.name, "Quelle");
+    EXPECT_EQ(copy.version, 261);
+    EXPECT_FALSE(copy.structured);
+    ASSERT_EQ(copy.entryCount(), 2);
+    EXPECT_EQ(asStruct(*copy.entryAt(1)), nullptr) << "parents are not carried over";
+    EXPECT_TRUE(copy.entryAt(1)->isHeading);
+    EXPECT_EQ(copy.entryAt(1)->text, "text");
+    EXPECT_FALSE(copy.loading);
+    EXPECT_TRUE(source.modified);
+}
+
+TEST(Book, permissionsYieldToTheAuthorCopy)
+{
+    Book book;
+    book.mayExport = book.mayChange = book.mayCopy = false;
+    EXPECT_FALSE(book.canExport() || book.canChange() || book.canCopy());
+    book.authorCopy = true;
+    EXPECT_TRUE(book.canExport() && book.canChange() && book.canCopy());
+    EXPECT_FALSE(book.canUpdate());
+    book.authorCopy = false;
+    book.updateUrl = "http://example.invalid/a.kiv";
+    EXPECT_TRUE(book.canUpdate());
+    book.removed = true;
+    EXPECT_FALSE(book.canUpdate());
+}
+
+struct VersionCase {
+    const char *text;
+    std::int32_t version;
+};
+
+class TextToVersion : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(TextToVersion, parses)
+{
+    EXPECT_EQ(textToVersion(GetParam().text), GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextToVersion,
+                         testing::Values(VersionCase{"1.05", 261}, VersionCase{"1.5", 261}, VersionCase{"", 256},
+                                         VersionCase{"?", 256}, VersionCase{"7", 263}, VersionCase{"2.10", 522},
+                                         VersionCase{".3", 259}, VersionCase{"x.y", 256},
+                                         VersionCase{"0.00", 0}));
+
+TEST(VersionToText, writesTwoMinorDigits)
+{
+    EXPECT_EQ(versionToText(256), "1.00");
+    EXPECT_EQ(versionToText(261), "1.05");
+    EXPECT_EQ(versionToText(522), "2.10");
+    EXPECT_EQ(versionToText(0), "0.00");
+    for (int v : {0, 1, 99, 256, 261, 522, 99 * 256 + 99})
+        EXPECT_EQ(textToVersion(versionToText(v)), v);
+}
+
+TEST(MakeUniqueFileName, stripsAndCounts)
+{
+    kiv::test::TempDir dir;
+    const std::string f = dir.path();
+    EXPECT_EQ(makeUniqueFileName(f, "Mein Buch!", ".kiv"), f + "MeinBuch.kiv");
+    kiv::test::writeFile(f + "MeinBuch.kiv", "");
+    kiv::test::writeFile(f + "MeinBuch1.kiv", "");
+    EXPECT_EQ(makeUniqueFileName(f, "Mein Buch!", ".kiv"), f + "MeinBuch2.kiv");
+    EXPECT_EQ(makeUniqueFileName(f, "\xFC\xDF. ", ".kiv"), f + ".kiv");
+    kiv::test::writeFile(f + ".kiv", "");
+    EXPECT_EQ(makeUniqueFileName(f, "!!", ".kiv"), f + "1.kiv");
+    // Paths of books not yet written count as taken too.
+    auto taken = [&](const std::string &p) { return p == f + "MeinBuch2.kiv"; };
+    EXPECT_EQ(makeUniqueFileName(f, "Mein Buch", ".kiv", taken), f + "MeinBuch3.kiv");
+}

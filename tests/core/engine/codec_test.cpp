@@ -1,0 +1,50 @@
+#include "core/engine/asciicase.h"
+#include "core/engine/codec.h"
+
+#include <gtest/gtest.h>
+
+using namespace kiv::core;
+
+TEST(Codec, everyByteSurvivesARoundTrip)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    bool lossless = false;
+    EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(all), '?', &lossless), all);
+    EXPECT_TRUE(lossless);
+    EXPECT_EQ(utf16ToCp1252(cp1252ToUtf16(all), '?', &lossless), all);
+    EXPECT_TRUE(lossless);
+}
+
+TEST(Codec, mapsTheWindowsRange)
+{
+    EXPECT_EQ(cp1252ToUtf8("\x80 \xE4\xF6\xFC\xDF \x84\x93"), "\u20AC \u00E4\u00F6\u00FC\u00DF \u201E\u201C");
+    EXPECT_EQ(utf8ToCp1252("M\u00FCller \u2013 \u20AC"), "M\xFCller \x96 \x80");
+}
+
+TEST(Codec, unencodableCharactersBecomeReplacementAndAreReported)
+{
+    struct Case {
+        std::string utf8;
+        std::string expected;
+    };
+    for (const Case &c : {Case{"\u4E2D!", "?!"}, Case{"\xF0\x9F\x98\x80", "?"}, Case{"\xC3", "?"},
+                          Case{"\xC0\xAF", "??"}, Case{"\xED\xA0\x80", "???"}}) {
+        bool lossless = true;
+        EXPECT_EQ(utf8ToCp1252(c.utf8, '?', &lossless), c.expected) << c.utf8;
+        EXPECT_FALSE(lossless) << c.utf8;
+    }
+    bool lossless = true;
+    EXPECT_EQ(utf16ToCp1252(u"a\U0001F600b", '?', &lossless), "a?b");
+    EXPECT_FALSE(lossless);
+}
+
+TEST(AsciiCase, foldsOnlyAsciiLetters)
+{
+    EXPECT_EQ(upperAscii(std::string_view("m\xFCller-abc")), "M\xFCLLER-ABC");
+    EXPECT_EQ(compareTextAscii("abc", "ABC"), 0);
+    EXPECT_LT(compareTextAscii("abc", "abd"), 0);
+    EXPECT_LT(compareTextAscii("ab", "abc"), 0);
+    EXPECT_GT(compareTextAscii("\xE4", "z"), 0) << "bytes compare unsigned";
+}
