@@ -65,6 +65,8 @@ public:
     // Files
     Status load();
     Status readFromFile(const std::string &path);
+    // The same from the bytes of a whole book file; a fault only flags the book damaged.
+    void readFromBytes(std::string_view bytes);
     // Writes through a temporary file in the same folder, so the old file survives any failure.
     Status writeToFile(const std::string &path);
     Status save() { return writeToFile(fileName); }

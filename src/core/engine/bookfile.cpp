@@ -41,7 +41,7 @@ bool readWholeFile(const std::string &path, std::string &out)
     return ok;
 }
 
-std::uint32_t u32At(const std::string &s, std::size_t at)
+std::uint32_t u32At(std::string_view s, std::size_t at)
 {
     const auto *u = reinterpret_cast<const unsigned char *>(s.data() + at);
     return static_cast<std::uint32_t>(u[0]) | (static_cast<std::uint32_t>(u[1]) << 8) |
@@ -112,6 +112,12 @@ Status Book::readFromFile(const std::string &path)
     if (!readWholeFile(path, bytes))
         return Status::failure("Die Datei \"" + fileNameOnly(path) + "\" des Buches \"" + name +
                                "\" kann nicht gelesen werden: " + reason());
+    readFromBytes(bytes);
+    return {};
+}
+
+void Book::readFromBytes(std::string_view bytes)
+{
     auto markDamaged = [&](const std::string &why) {
         damaged = true;
         damageDetail = why;
@@ -120,13 +126,12 @@ Status Book::readFromFile(const std::string &path)
         markDamaged("Dateikopf abgeschnitten (" + std::to_string(bytes.size()) + " Bytes)");
         if (bytes.size() >= 12)
             version = static_cast<std::int32_t>(u32At(bytes, 8));
-        return {};
+        return;
     }
     version = static_cast<std::int32_t>(u32At(bytes, 8));
     const std::uint32_t dataLength = u32At(bytes, 4);
-    std::string_view compressed(bytes.data() + bookformat::kFileHeaderSize, bytes.size() - bookformat::kFileHeaderSize);
-    bookformat::Inflated inflated = bookformat::inflateRecordData(compressed, dataLength);
-    std::string().swap(bytes);
+    bookformat::Inflated inflated =
+        bookformat::inflateRecordData(bytes.substr(bookformat::kFileHeaderSize), dataLength);
     if (!inflated.complete)
         markDamaged(inflated.detail);
     std::string detail;
@@ -136,7 +141,6 @@ Status Book::readFromFile(const std::string &path)
         markDamaged(detail);
     else if (!parsed && damaged)
         damageDetail += "; " + detail;
-    return {};
 }
 
 Status Book::writeToFile(const std::string &path)
