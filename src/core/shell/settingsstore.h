@@ -18,6 +18,8 @@ public:
     virtual std::optional<std::int32_t> readInteger(const std::string &section, const std::string &name) = 0;
     virtual void writeString(const std::string &section, const std::string &name, const std::string &value) = 0;
     virtual void writeInteger(const std::string &section, const std::string &name, std::int32_t value) = 0;
+    // Hands the written values to the backing store now, for stores that buffer them.
+    virtual void flush() {}
 };
 
 } // namespace kiv::core
