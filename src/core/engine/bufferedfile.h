@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +9,8 @@
 
 namespace kiv::core {
 
-// Raised by ReadLine when the file cannot be read (also when Open could not open it).
+// Raised by readLine when the file cannot be read (also when open could not open it), and by
+// close; the message is German and names the file.
 class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -26,8 +26,10 @@ public:
     BufferedFile(const BufferedFile &) = delete;
     BufferedFile &operator=(const BufferedFile &) = delete;
 
+    // Never fails: a file that cannot be opened is reported by the first readLine.
     void open(const std::string &fileName);
-    // The next line; throws FileError when the file cannot be read.
+    // The next non-empty line, without its line break; only at the end of the file may it be
+    // empty. Lines longer than kBufferSize bytes are cut there. Throws FileError.
     std::string readLine();
     // Offset in the file of the next unread byte.
     std::int64_t position() const;
@@ -43,6 +45,7 @@ private:
 
     std::FILE *m_file = nullptr;
     std::string m_fileName;
+    int m_openError = 0; // errno of a failed open, reported by readLine
     std::vector<char> m_buffer;
     std::int64_t m_fileSize = 0;
     std::int64_t m_bytesRead = 0;
