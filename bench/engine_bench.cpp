@@ -1,0 +1,412 @@
+// The book engine against zlib alone, on a generated library of 50 books with 2,000 entries each
+// (about 100 MB of markup once decompressed): loading, the memory the loaded books hold, and
+// writing. The figures that matter are the counters; their goals are in the comments.
+
+#include "benchdata.h"
+
+#include "core/engine/book.h"
+#include "core/engine/bookformat.h"
+#include "core/engine/lexicon.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kiv::core::Book;
+using kiv::core::Entry;
+using kiv::core::Lexicon;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBooks = 50;
+constexpr int kEntriesPerBook = 2000;
+constexpr std::size_t kLargeBookBytes = std::size_t{50} << 20;
+constexpr std::size_t kInflateBlock = 61440; // the block size of the book reader
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "engine_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// Running text in the topic markup: German words, a tag every few words, paragraphs, now and
+// then a bullet list or a web link, and about every twelfth noun the title of an entry.
+std::string entryText(kiv::bench::Rng &rng, const std::vector<std::string> &terms, std::size_t target)
+{
+    std::string text;
+    text.reserve(target + 200);
+    if (rng.percent(30))
+        text += "<H1>" + kiv::bench::germanTitle(rng) + "</H1>";
+    int wordsInSentence = 0;
+    int sentenceLength = 6 + static_cast<int>(rng.below(10));
+    int listItems = 0;
+    while (text.size() < target) {
+        if (listItems > 0) {
+            text += "<LI>" + kiv::bench::germanNoun(rng) + " " + kiv::bench::germanTextWord(rng, terms, 8) +
+                    "</LI><BR>";
+            if (--listItems == 0)
+                text += "<BR>";
+            continue;
+        }
+        std::string word = kiv::bench::germanTextWord(rng, terms, 8);
+        if (wordsInSentence == 0 && word[0] >= 'a' && word[0] <= 'z')
+            word[0] = static_cast<char>(word[0] - 32);
+        const std::size_t kind = rng.below(100);
+        if (kind < 7)
+            text += "<B>" + word + "</B>";
+        else if (kind < 11)
+            text += "<I>" + word + "</I>";
+        else if (kind < 12)
+            text += "<A HREF=\"http://www.example.org/" + std::to_string(rng.below(100000)) + "\">" + word + "</A>";
+        else
+            text += word;
+        if (++wordsInSentence < sentenceLength) {
+            text += ' ';
+            continue;
+        }
+        text += '.';
+        wordsInSentence = 0;
+        sentenceLength = 6 + static_cast<int>(rng.below(10));
+        const std::size_t end = rng.below(100);
+        if (end < 15)
+            text += "<BR><BR>";
+        else if (end < 18) {
+            text += "<BR>";
+            listItems = 2 + static_cast<int>(rng.below(4));
+        } else
+            text += ' ';
+    }
+    return text;
+}
+
+// Fills a book with `count` entries whose texts average `meanText` bytes.
+void fillBook(Book &book, kiv::bench::Rng &rng, const std::vector<std::string> &titles,
+              const std::vector<std::string> &terms, std::size_t meanText)
+{
+    for (const std::string &title : titles) {
+        std::unique_ptr<Entry> entry = book.makeEntry();
+        entry->title = title;
+        entry->text = entryText(rng, terms, meanText / 5 + rng.below(meanText * 8 / 5));
+        entry->isHeading = rng.percent(3);
+        if (kiv::core::Status st = book.addEntry(std::move(entry)); !st)
+            fail(st.message());
+    }
+}
+
+std::uint32_t dataLengthOf(const std::string &fileBytes)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(fileBytes.data());
+    return static_cast<std::uint32_t>(u[4]) | (static_cast<std::uint32_t>(u[5]) << 8) |
+           (static_cast<std::uint32_t>(u[6]) << 16) | (static_cast<std::uint32_t>(u[7]) << 24);
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The library, written once per process into a temporary folder and removed at exit.
+struct GeneratedLibrary {
+    std::string folder;
+    std::vector<std::string> files;
+    std::uint64_t dataBytes = 0; // record data of all books, decompressed
+    std::uint64_t fileBytes = 0;
+
+    GeneratedLibrary()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kiv-engine-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            fail("no temporary folder");
+        folder = pattern + "/";
+
+        kiv::bench::Rng rng(19970412);
+        std::vector<std::vector<std::string>> titles(kBooks);
+        std::vector<std::string> allTitles;
+        for (auto &book : titles) {
+            for (int i = 0; i < kEntriesPerBook; ++i)
+                book.push_back(kiv::bench::germanTitle(rng));
+            allTitles.insert(allTitles.end(), book.begin(), book.end());
+        }
+        const auto start = Clock::now();
+        for (int b = 0; b < kBooks; ++b) {
+            Book book;
+            book.name = "Band " + std::to_string(b + 1);
+            book.category = "Lexika";
+            book.version = 256 + b;
+            // Mostly terms of the same book, some of the whole library, as cross-book links do.
+            std::vector<std::string> terms = titles[static_cast<std::size_t>(b)];
+            for (int i = 0; i < kEntriesPerBook / 4; ++i)
+                terms.push_back(allTitles[rng.below(allTitles.size())]);
+            fillBook(book, rng, titles[static_cast<std::size_t>(b)], terms, 1000);
+            char name[32];
+            std::snprintf(name, sizeof name, "band%02d.kiv", b + 1);
+            files.push_back(folder + name);
+            if (kiv::core::Status st = book.writeToFile(files.back()); !st)
+                fail(st.message());
+            const std::string bytes = readFile(files.back());
+            dataBytes += dataLengthOf(bytes);
+            fileBytes += bytes.size();
+        }
+        std::fprintf(stderr, "engine_bench: library of %d books, %.1f MB of record data, %.1f MB of files, written in %.1f s\n",
+                     kBooks, static_cast<double>(dataBytes) / 1e6, static_cast<double>(fileBytes) / 1e6,
+                     secondsSince(start));
+    }
+
+    ~GeneratedLibrary()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+GeneratedLibrary &library()
+{
+    static GeneratedLibrary lib;
+    return lib;
+}
+
+// What the program does at start-up: list the folder, then load every book in slot order.
+double loadLibrary(const GeneratedLibrary &lib, std::unique_ptr<Lexicon> &lexicon)
+{
+    const auto start = Clock::now();
+    lexicon = std::make_unique<Lexicon>();
+    lexicon->loadFolder(lib.folder);
+    for (int slot = 0; slot < lexicon->bookCount(); ++slot) {
+        Book &book = *lexicon->book(slot);
+        if (kiv::core::Status st = book.load(); !st || book.damaged)
+            fail("loading " + book.fileName + " failed: " + st.message() + book.damageDetail);
+    }
+    return secondsSince(start);
+}
+
+// The floor: read each file and run zlib's streaming inflater over it in reader-sized blocks,
+// straight into one buffer of the announced length.
+double inflateLibrary(const GeneratedLibrary &lib)
+{
+    const auto start = Clock::now();
+    std::uint64_t total = 0;
+    for (const std::string &path : lib.files) {
+        std::FILE *f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            fail("cannot open " + path);
+        std::fseek(f, 0, SEEK_END);
+        std::string bytes(static_cast<std::size_t>(std::ftell(f)), '\0');
+        std::fseek(f, 0, SEEK_SET);
+        if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+            fail("cannot read " + path);
+        std::fclose(f);
+
+        std::string data(dataLengthOf(bytes), '\0');
+        z_stream zs{};
+        inflateInit(&zs);
+        zs.next_in = reinterpret_cast<Bytef *>(bytes.data() + 16);
+        zs.avail_in = static_cast<uInt>(bytes.size() - 16);
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const std::size_t want = std::min(kInflateBlock, data.size() - done);
+            zs.next_out = reinterpret_cast<Bytef *>(data.data() + done);
+            zs.avail_out = static_cast<uInt>(want);
+            const int rc = inflate(&zs, Z_NO_FLUSH);
+            done += want - zs.avail_out;
+            if (rc == Z_STREAM_END)
+                break;
+            if (rc != Z_OK)
+                fail("inflate failed on " + path);
+        }
+        inflateEnd(&zs);
+        total += done;
+        benchmark::DoNotOptimize(data.data());
+    }
+    if (total != lib.dataBytes)
+        fail("inflated size differs");
+    return secondsSince(start);
+}
+
+// (1) Loading the library against reading and inflating its files. Goal: ratio <= 0.7.
+// The benchmark's time is the load; both are timed alternately and the best of each is compared.
+void BM_LoadLibraryVersusInflate(benchmark::State &state)
+{
+    const GeneratedLibrary &lib = library();
+    double bestLoad = 1e9, bestInflate = 1e9;
+    int iteration = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Lexicon> lexicon;
+        double load = 0, inflate = 0;
+        // Alternate the order, so that neither always runs on the warmer cache.
+        if (iteration++ % 2 == 0) {
+            load = loadLibrary(lib, lexicon);
+            inflate = inflateLibrary(lib);
+        } else {
+            inflate = inflateLibrary(lib);
+            load = loadLibrary(lib, lexicon);
+        }
+        bestLoad = std::min(bestLoad, load);
+        bestInflate = std::min(bestInflate, inflate);
+        state.SetIterationTime(load);
+    }
+    state.counters["load_ms"] = bestLoad * 1e3;
+    state.counters["inflate_ms"] = bestInflate * 1e3;
+    state.counters["load_per_inflate"] = bestLoad / bestInflate;
+    state.counters["data_MB"] = static_cast<double>(lib.dataBytes) / 1e6;
+    state.counters["load_MB_per_s"] = static_cast<double>(lib.dataBytes) / 1e6 / bestLoad;
+}
+BENCHMARK(BM_LoadLibraryVersusInflate)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+std::size_t heapBytes(const std::string &s)
+{
+    // Short strings live inside the object; longer ones hold capacity + 1 bytes on the heap.
+    return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0;
+}
+
+std::size_t entryObjectSize(const Entry &e)
+{
+    if (dynamic_cast<const kiv::core::ForumEntry *>(&e))
+        return sizeof(kiv::core::ForumEntry);
+    if (dynamic_cast<const kiv::core::StructEntry *>(&e))
+        return sizeof(kiv::core::StructEntry);
+    return sizeof(Entry);
+}
+
+std::size_t countedBytes(const Lexicon &lexicon)
+{
+    std::size_t bytes = sizeof(Lexicon);
+    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
+        const Book &book = *lexicon.book(slot);
+        bytes += sizeof(std::unique_ptr<Book>) + sizeof(Book) + heapBytes(book.name) + heapBytes(book.category) +
+                 heapBytes(book.updateUrl) + heapBytes(book.publishTarget) + heapBytes(book.fileName) +
+                 heapBytes(book.damageDetail) + book.terms().memoryBytes() +
+                 book.entries().capacity() * sizeof(std::unique_ptr<Entry>);
+        for (const auto &e : book.entries())
+            bytes += entryObjectSize(*e) + heapBytes(e->title) + heapBytes(e->text);
+    }
+    return bytes;
+}
+
+std::size_t mallocInUse()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+// (2) Memory the loaded books hold against the size of their decompressed record data.
+// Goal: ratio <= 1.3. "counted" adds object sizes and string capacities; "malloc" is what the
+// allocator reports in use after loading, its own bookkeeping included.
+void BM_MemoryHeldByLoadedLibrary(benchmark::State &state)
+{
+    const GeneratedLibrary &lib = library();
+    std::size_t counted = 0, allocated = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const std::size_t before = mallocInUse();
+        std::unique_ptr<Lexicon> lexicon;
+        state.SetIterationTime(loadLibrary(lib, lexicon));
+        allocated = mallocInUse() - before;
+        counted = countedBytes(*lexicon);
+    }
+    const double data = static_cast<double>(lib.dataBytes);
+    state.counters["data_MB"] = data / 1e6;
+    state.counters["held_counted_MB"] = static_cast<double>(counted) / 1e6;
+    state.counters["held_malloc_MB"] = static_cast<double>(allocated) / 1e6;
+    state.counters["counted_per_data"] = static_cast<double>(counted) / data;
+    state.counters["malloc_per_data"] = static_cast<double>(allocated) / data;
+}
+BENCHMARK(BM_MemoryHeldByLoadedLibrary)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Writes `book` and deflates its record data with compress2 at level 9, alternately.
+void writeVersusDeflate(benchmark::State &state, Book &book, const std::string &path, std::size_t dataBytes)
+{
+    std::string records;
+    if (kiv::core::Status st = kiv::core::bookformat::buildRecordData(book, records); !st)
+        fail(st.message());
+    std::string packed(compressBound(static_cast<uLong>(records.size())), '\0');
+    double bestWrite = 1e9, bestDeflate = 1e9;
+    int iteration = 0;
+    for (auto _ : state) {
+        double write = 0, deflate = 0;
+        for (int k = 0; k < 2; ++k) {
+            if ((iteration + k) % 2 == 0) {
+                const auto start = Clock::now();
+                if (kiv::core::Status st = book.writeToFile(path); !st)
+                    fail(st.message());
+                write = secondsSince(start);
+            } else {
+                const auto start = Clock::now();
+                uLongf packedSize = static_cast<uLongf>(packed.size());
+                if (compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+                              reinterpret_cast<const Bytef *>(records.data()), static_cast<uLong>(records.size()),
+                              9) != Z_OK)
+                    fail("compress2 failed");
+                deflate = secondsSince(start);
+                benchmark::DoNotOptimize(packed.data());
+            }
+        }
+        ++iteration;
+        bestWrite = std::min(bestWrite, write);
+        bestDeflate = std::min(bestDeflate, deflate);
+        state.SetIterationTime(write);
+    }
+    state.counters["data_MB"] = static_cast<double>(dataBytes) / 1e6;
+    state.counters["write_ms"] = bestWrite * 1e3;
+    state.counters["deflate_ms"] = bestDeflate * 1e3;
+    state.counters["write_per_deflate"] = bestWrite / bestDeflate;
+    state.counters["file_MB"] = static_cast<double>(book.fileSize) / 1e6;
+}
+
+// (3a) Writing one book of the library (about 2 MB of records). Goal: ratio <= 1.1.
+void BM_WriteBookVersusDeflate(benchmark::State &state)
+{
+    const GeneratedLibrary &lib = library();
+    Book book(lib.files.front());
+    if (kiv::core::Status st = book.load(); !st)
+        fail(st.message());
+    std::string records;
+    kiv::core::bookformat::buildRecordData(book, records);
+    writeVersusDeflate(state, book, lib.folder + "written.kiv", records.size());
+}
+BENCHMARK(BM_WriteBookVersusDeflate)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// (3b) The absolute time for a book of 50 MB of records (25,000 entries of about 2 KB).
+void BM_WriteLargeBook(benchmark::State &state)
+{
+    const GeneratedLibrary &lib = library();
+    static std::unique_ptr<Book> large = [] {
+        auto book = std::make_unique<Book>();
+        book->name = "Großes Buch";
+        kiv::bench::Rng rng(31337);
+        std::vector<std::string> titles;
+        const std::size_t count = kLargeBookBytes / 2048;
+        for (std::size_t i = 0; i < count; ++i)
+            titles.push_back(kiv::bench::germanTitle(rng));
+        fillBook(*book, rng, titles, titles, 2048 - 40);
+        return book;
+    }();
+    std::string records;
+    kiv::core::bookformat::buildRecordData(*large, records);
+    writeVersusDeflate(state, *large, lib.folder + "large.kiv", records.size());
+}
+BENCHMARK(BM_WriteLargeBook)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
