@@ -245,10 +245,12 @@ double inflateLibrary(const GeneratedLibrary &lib)
 
 // (1) Loading the library against reading and inflating its files. Goal: ratio <= 0.7.
 // The benchmark's time is the load; both are timed alternately and the best of each is compared.
+// The first load of the process also pays for fresh heap pages, as the program's start-up does;
+// it is reported on its own.
 void BM_LoadLibraryVersusInflate(benchmark::State &state)
 {
     const GeneratedLibrary &lib = library();
-    double bestLoad = 1e9, bestInflate = 1e9;
+    double bestLoad = 1e9, bestInflate = 1e9, firstLoad = 0;
     int iteration = 0;
     for (auto _ : state) {
         std::unique_ptr<Lexicon> lexicon;
@@ -261,10 +263,13 @@ void BM_LoadLibraryVersusInflate(benchmark::State &state)
             inflate = inflateLibrary(lib);
             load = loadLibrary(lib, lexicon);
         }
+        if (iteration == 1)
+            firstLoad = load;
         bestLoad = std::min(bestLoad, load);
         bestInflate = std::min(bestInflate, inflate);
         state.SetIterationTime(load);
     }
+    state.counters["first_load_ms"] = firstLoad * 1e3;
     state.counters["load_ms"] = bestLoad * 1e3;
     state.counters["inflate_ms"] = bestInflate * 1e3;
     state.counters["load_per_inflate"] = bestLoad / bestInflate;
