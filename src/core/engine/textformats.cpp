@@ -121,6 +121,9 @@ Status exportText(const Book &book, const std::string &fileName, std::string_vie
             target = std::move(real);
     }
     const std::string path = target.string();
+    // Renaming would replace even a write-protected file; refuse it as writing in place would.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return failure(std::strerror(errno));
     std::string tmp = (target.parent_path() / ".kiv-export-XXXXXX").string();
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)

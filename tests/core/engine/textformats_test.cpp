@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kiv::core;
 using kiv::test::addEntry;
@@ -71,6 +72,21 @@ TEST(ExportText, replacesAnOlderFileAndKeepsItsPermissions)
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"out.txt"}) << "no temporary file left";
+}
+
+TEST(ExportText, writeProtectedFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write anything";
+    TempDir dir;
+    const std::string target = dir.file("fest.txt");
+    writeFile(target, "bleibt");
+    ::chmod(target.c_str(), 0444);
+    Book book;
+    addEntry(book, "A", "x");
+    EXPECT_FALSE(exportText(book, target, ";"));
+    EXPECT_EQ(readFile(target), "bleibt");
+    EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"fest.txt"});
 }
 
 TEST(ExportText, linkedTargetIsWrittenThroughTheLink)
