@@ -3,6 +3,7 @@
 #include "asciicase.h"
 #include "version.h"
 
+#include <atomic>
 #include <filesystem>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace kiv::core {
 Status Book::addEntry(std::unique_ptr<Entry> entry)
 {
     if (entryCount() >= kMaxEntriesPerBook)
-        return Status::failure("Das Buch \"" + name + "\" kann nicht mehr als 65535 Einträge aufnehmen.");
+        return Status::failure("Das Buch \"" + name + "\" kann nicht mehr als 65535 Eintr\xE4" "ge aufnehmen.");
     m_entries.push_back(std::move(entry));
     markModified();
     return {};
@@ -38,9 +39,16 @@ Status Book::load()
     return status;
 }
 
+std::uint64_t Book::nextTermsStamp()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
 void Book::clear()
 {
     m_terms.clear();
+    m_termsStamp = nextTermsStamp();
     while (!m_entries.empty())
         m_entries.pop_back();
 }
@@ -107,8 +115,10 @@ void Book::markModified()
 
 void Book::invalidateTerms()
 {
-    if (!loading)
+    if (!loading) {
         m_terms.clear();
+        m_termsStamp = nextTermsStamp();
+    }
 }
 
 void Book::deleteEntry(Entry *entry)
@@ -172,6 +182,7 @@ void Book::indexRange(int from, int to)
 {
     if (from == 0)
         m_terms.clear();
+    m_termsStamp = nextTermsStamp();
     const int last = to < entryCount() - 1 ? to : entryCount() - 1;
     for (int i = from < 0 ? 0 : from; i <= last; ++i) {
         const Entry &e = *m_entries[static_cast<size_t>(i)];

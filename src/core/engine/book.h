@@ -101,10 +101,16 @@ public:
     void indexRange(int from, int to);
     EntryID findTerm(std::string_view upperKey) const;
     const TermTable &terms() const { return m_terms; }
+    // Changes with every change of the term table and is never the same for two tables, so a
+    // lookup cache built from the books can tell that it is stale.
+    std::uint64_t termsStamp() const { return m_termsStamp; }
 
 private:
+    static std::uint64_t nextTermsStamp();
+
     std::vector<std::unique_ptr<Entry>> m_entries;
     TermTable m_terms;
+    std::uint64_t m_termsStamp = nextTermsStamp();
 };
 
 } // namespace kiv::core
