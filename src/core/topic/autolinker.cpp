@@ -1,0 +1,314 @@
+#include "autolinker.h"
+
+#include "entities.h"
+
+#include "core/engine/asciicase.h"
+#include "core/engine/book.h"
+#include "core/engine/lexicon.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+
+namespace kiv::core {
+namespace {
+
+// "-", digits, ASCII letters and every byte from 129 up; byte 128 (the euro sign) ends a word.
+constexpr std::array<bool, 256> makeWordChars()
+{
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                              (c >= 'a' && c <= 'z') || c >= 129;
+    return table;
+}
+constexpr std::array<bool, 256> kWordChar = makeWordChars();
+
+bool isWordChar(char c) { return kWordChar[static_cast<unsigned char>(c)]; }
+
+// FNV-1a over the upper-cased bytes; never 0, which marks a free place of the index.
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+constexpr std::uint64_t kHashFactor = 1099511628211ull;
+inline std::uint64_t hashStep(std::uint64_t h, char upper)
+{
+    return (h ^ static_cast<unsigned char>(upper)) * kHashFactor;
+}
+inline std::uint64_t hashDone(std::uint64_t h) { return h != 0 ? h : 1; }
+
+std::uint64_t hashUpper(std::string_view text)
+{
+    std::uint64_t h = kHashStart;
+    for (char c : text)
+        h = hashStep(h, upperAscii(c));
+    return hashDone(h);
+}
+
+bool startsAddress(std::string_view text, std::size_t pos)
+{
+    const std::string_view rest = text.substr(pos);
+    return rest.starts_with("http://") || rest.starts_with("mailto:");
+}
+
+// The end of a link that the stored text already holds, whose "<" stands at `lt`: the markup
+// ends the opening tag at the first ">" and the link's content at the first "</A>" after it,
+// in any letter case; without them the link runs to the end of the text.
+std::size_t endOfStoredLink(std::string_view text, std::size_t lt)
+{
+    const std::size_t close = text.find('>', lt);
+    if (close == std::string_view::npos)
+        return text.size();
+    for (std::size_t i = text.find("</", close + 1); i != std::string_view::npos; i = text.find("</", i + 1)) {
+        if (i + 3 < text.size() && upperAscii(text[i + 2]) == 'A' && text[i + 3] == '>')
+            return i + 4;
+    }
+    return text.size();
+}
+
+void appendLink(std::string &out, std::string_view target, std::string_view word)
+{
+    out += "<A HREF=\"";
+    out += target;
+    out += "\">";
+    out += word;
+    out += "</A>";
+}
+
+} // namespace
+
+std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text)
+{
+    const bool linkIntra = currentBook.linkIntra;
+    const bool linkOut = currentBook.linkOut;
+
+    bool indexed = false;
+    if (m_use != IndexUse::Never && (linkIntra || linkOut)) {
+        indexed = indexIsCurrent(lexicon);
+        if (!indexed) {
+            // Asking every book costs about as much per word as the index costs per title.
+            std::size_t titles = 0;
+            for (int slot = 0; slot < lexicon.bookCount(); ++slot)
+                titles += static_cast<std::size_t>(lexicon.book(slot)->entryCount());
+            const std::size_t plainCost = text.size() / 8 * static_cast<std::size_t>(lexicon.bookCount() + 1);
+            if (m_use == IndexUse::Always || lexicon.indexingDone() || plainCost > titles) {
+                buildIndex(lexicon);
+                indexed = true;
+            }
+        }
+    }
+    const int currentSlot = slotOf(lexicon, currentBook);
+
+    std::string result;
+    // Room for a few dozen links before the first reallocation.
+    result.reserve(text.size() + text.size() / 4 + 64);
+    m_key.reserve(64);
+
+    bool inTag = false;
+    std::size_t pos = 0;
+    const std::size_t n = text.size();
+    while (pos < n) {
+        const bool address = !inTag && startsAddress(text, pos);
+        std::size_t end = pos;
+        if (address) {
+            while (end < n && text[end] != ' ' && text[end] != '<')
+                ++end;
+        } else {
+            while (end < n && isWordChar(text[end]))
+                ++end;
+        }
+        const std::string_view word = text.substr(pos, end - pos);
+
+        if (address) {
+            appendLink(result, word, word);
+        } else if (!inTag && !word.empty() && (linkIntra || linkOut)) {
+            m_key.resize(word.size());
+            std::uint64_t hash = kHashStart;
+            for (std::size_t i = 0; i < word.size(); ++i) {
+                const char c = upperAscii(word[i]);
+                m_key[i] = c;
+                hash = hashStep(hash, c);
+            }
+            const EntryID found = lookup(lexicon, currentBook, currentSlot, m_key, hashDone(hash), indexed);
+            // The name inside an entity ("&lt;") is markup, not a word: a link there would break
+            // the entity apart and show its name instead of its character.
+            const bool entityName =
+                pos > 0 && text[pos - 1] == '&' && end < n && entityAt(text, pos - 1) == word.size() + 2;
+            if (found > 0 && found != id && !entityName) {
+                char digits[16];
+                const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, found);
+                appendLink(result, std::string_view(digits, static_cast<std::size_t>(last - digits)), word);
+            } else {
+                result += word;
+            }
+        } else {
+            result += word;
+        }
+
+        if (end >= n)
+            break;
+        const char delimiter = text[end];
+        pos = end + 1;
+        if (delimiter == '<') {
+            if (!inTag && pos < n && upperAscii(text[pos]) == 'A') {
+                // A link of the stored text is copied as it stands: its content is shown
+                // unparsed, so a link inside it would show as tag characters and be stored back.
+                const std::size_t stop = endOfStoredLink(text, end);
+                result.append(text.substr(end, stop - end));
+                pos = stop;
+                continue;
+            }
+            inTag = true;
+        } else if (delimiter == '>') {
+            inTag = false;
+        }
+        result += delimiter;
+    }
+    return result;
+}
+
+EntryID AutoLinker::lookup(const Lexicon &lexicon, const Book &currentBook, int currentSlot, std::string_view key,
+                           std::uint64_t hash, bool indexed) const
+{
+    if (!indexed) {
+        EntryID found = currentBook.linkIntra ? currentBook.findTerm(key) : 0;
+        if (found == 0 && currentBook.linkOut)
+            found = lexicon.findTermInLibrary(key);
+        return found;
+    }
+    // The index knows every title of the library, so a word it lacks is in no term table.
+    const Place *place = findHash(hash);
+    EntryID found = 0;
+    if (currentBook.linkIntra) {
+        if (currentSlot < 0)
+            found = currentBook.findTerm(key);
+        else if (place && holdsSlot(*place, currentSlot))
+            found = currentBook.findTerm(key);
+    }
+    if (found != 0 || !currentBook.linkOut || !place)
+        return found;
+    // The books that have such a title, in slot order, as the library asks them.
+    const auto ask = [&](int slot) -> EntryID {
+        if (slot == currentSlot && currentBook.linkIntra)
+            return 0; // asked above
+        const Book *book = lexicon.book(slot);
+        return book && book->linkIn ? book->findTerm(key) : 0;
+    };
+    if ((found = ask(place->firstSlot)) != 0 || place->moreSlots == 0)
+        return found;
+    for (const std::int32_t *slot = &m_moreSlots[place->moreSlots]; *slot >= 0; ++slot) {
+        if ((found = ask(*slot)) != 0)
+            return found;
+    }
+    return 0;
+}
+
+bool AutoLinker::indexIsCurrent(const Lexicon &lexicon) const
+{
+    if (m_lexicon != &lexicon || static_cast<int>(m_books.size()) != lexicon.bookCount())
+        return false;
+    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
+        const Book *book = lexicon.book(slot);
+        const BookState &seen = m_books[static_cast<std::size_t>(slot)];
+        if (seen.book != book || seen.termsStamp != book->termsStamp())
+            return false;
+    }
+    return true;
+}
+
+void AutoLinker::buildIndex(const Lexicon &lexicon)
+{
+    m_lexicon = &lexicon;
+    m_books.clear();
+    std::size_t titles = 0;
+    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
+        const Book *book = lexicon.book(slot);
+        m_books.push_back({book, book->termsStamp()});
+        titles += static_cast<std::size_t>(book->entryCount());
+    }
+    // At most half full, so a word that is no title is told after one or two probes.
+    const std::size_t capacity = std::bit_ceil(titles * 2 + 16);
+    m_places.assign(capacity, Place{});
+    // Further slots are first chained, newest in front, which keeps the last one at hand; they
+    // are then laid out side by side in slot order, so that a lookup reads them in one go.
+    struct SlotLink {
+        std::int32_t slot;
+        std::uint32_t next;
+    };
+    std::vector<SlotLink> chain(1, SlotLink{-1, 0}); // link 0 stands for "none"
+
+    // Every title, deleted entries and titles not indexed yet included: the index may name a book
+    // too many, never one too few, since a term table holds only titles its book had.
+    const std::size_t mask = capacity - 1;
+    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
+        for (const auto &entry : lexicon.book(slot)->entries()) {
+            if (entry->title.empty())
+                continue;
+            const std::uint64_t hash = hashUpper(entry->title);
+            std::size_t at = hash & mask;
+            while (m_places[at].hash != 0 && m_places[at].hash != hash)
+                at = (at + 1) & mask;
+            Place &place = m_places[at];
+            if (place.hash == 0) {
+                place = Place{hash, slot, 0};
+                continue;
+            }
+            const int lastSlot = place.moreSlots != 0 ? chain[place.moreSlots].slot : place.firstSlot;
+            if (lastSlot == slot)
+                continue;
+            chain.push_back({slot, place.moreSlots});
+            place.moreSlots = static_cast<std::uint32_t>(chain.size() - 1);
+        }
+    }
+    m_moreSlots.assign(1, -1); // start 0 stands for "none"
+    m_moreSlots.reserve(chain.size() * 2);
+    for (Place &place : m_places) {
+        if (place.moreSlots == 0)
+            continue;
+        const std::size_t start = m_moreSlots.size();
+        for (std::uint32_t i = place.moreSlots; i != 0; i = chain[i].next)
+            m_moreSlots.push_back(chain[i].slot);
+        std::reverse(m_moreSlots.begin() + static_cast<std::ptrdiff_t>(start), m_moreSlots.end());
+        m_moreSlots.push_back(-1);
+        place.moreSlots = static_cast<std::uint32_t>(start);
+    }
+}
+
+const AutoLinker::Place *AutoLinker::findHash(std::uint64_t hash) const
+{
+    if (m_places.empty())
+        return nullptr;
+    const std::size_t mask = m_places.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        if (m_places[at].hash == hash)
+            return &m_places[at];
+        if (m_places[at].hash == 0)
+            return nullptr;
+    }
+}
+
+bool AutoLinker::holdsSlot(const Place &place, int slot) const
+{
+    if (place.firstSlot == slot)
+        return true;
+    if (place.moreSlots == 0)
+        return false;
+    for (const std::int32_t *s = &m_moreSlots[place.moreSlots]; *s >= 0 && *s <= slot; ++s) {
+        if (*s == slot)
+            return true;
+    }
+    return false;
+}
+
+int AutoLinker::slotOf(const Lexicon &lexicon, const Book &book)
+{
+    const int slot = slotOfId(book.idBase);
+    return lexicon.book(slot) == &book ? slot : -1;
+}
+
+std::string autoLink(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text)
+{
+    thread_local AutoLinker linker;
+    return linker.link(lexicon, currentBook, id, text);
+}
+
+} // namespace kiv::core

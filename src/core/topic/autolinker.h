@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/engine/entryid.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiv::core {
+
+class Book;
+class Lexicon;
+
+// Builds the display copy of an entry text: web and mail addresses and every word that is the
+// title of an entry become link tags. A word is looked up in `currentBook` when it links within
+// itself (linkIntra), then in the whole library when it links out (linkOut); an entry never links
+// to itself (`id`). Tag names and attributes are never linked, and neither is anything inside a
+// link that the stored text already holds, so links never nest and a stored text does not grow
+// when it is edited and saved again.
+//
+// Asking fifty term tables about every word of a long text costs milliseconds, so the linker keeps
+// an index of all titles of the library that tells, with one probe, which books may hold a word.
+// It only narrows the search: every answer still comes from the books' term tables, so the result
+// is the same as with the plain lookups. The index is rebuilt when a book's term table has changed
+// since (Book::termsStamp), which relies on every title change going through markModified.
+class AutoLinker {
+public:
+    enum class IndexUse {
+        WhenWorthwhile, // build the index when the text is long enough or indexing has finished
+        Always,
+        Never, // the plain lookups, one term table after the other
+    };
+
+    explicit AutoLinker(IndexUse use = IndexUse::WhenWorthwhile) : m_use(use) {}
+
+    std::string link(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text);
+
+private:
+    struct BookState {
+        const Book *book;
+        std::uint64_t termsStamp;
+    };
+    // A place of the open-addressed index of title hashes. Titles with the same hash share a
+    // place, so a hash collision only adds a book to ask, never hides one.
+    struct Place {
+        std::uint64_t hash = 0;      // 0 = free
+        std::int32_t firstSlot = -1; // the lowest slot of a book with a title of this hash
+        std::uint32_t moreSlots = 0; // further slots: start in m_moreSlots, ended by -1; 0 = none
+    };
+
+    bool indexIsCurrent(const Lexicon &lexicon) const;
+    void buildIndex(const Lexicon &lexicon);
+    // The slot of a book in the library, or -1 when it is not one of its books.
+    static int slotOf(const Lexicon &lexicon, const Book &book);
+    // The place of a key hash, or nullptr when no title of the library has that hash.
+    const Place *findHash(std::uint64_t hash) const;
+    bool holdsSlot(const Place &place, int slot) const;
+    EntryID lookup(const Lexicon &lexicon, const Book &currentBook, int currentSlot, std::string_view key,
+                   std::uint64_t hash, bool indexed) const;
+
+    IndexUse m_use;
+    const Lexicon *m_lexicon = nullptr;
+    std::vector<BookState> m_books; // the library as the index saw it
+    std::vector<Place> m_places;
+    std::vector<std::int32_t> m_moreSlots; // slot lists side by side, each in slot order
+    std::string m_key; // the upper-cased word, reused so that a lookup allocates nothing
+};
+
+// autoLink with a linker kept per thread, so its index lives from one call to the next.
+std::string autoLink(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text);
+
+} // namespace kiv::core
