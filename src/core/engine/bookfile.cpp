@@ -1,6 +1,7 @@
 // Reading and writing the whole book file; the record layout lives in bookformat.cpp.
 #include "book.h"
 #include "bookformat.h"
+#include "safefilewriter.h"
 
 #include <zlib.h>
 
@@ -9,9 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kiv::core {
 namespace {
@@ -20,11 +18,14 @@ std::string reason() { return std::strerror(errno); }
 
 std::string fileNameOnly(const std::string &path) { return std::filesystem::path(path).filename().string(); }
 
-bool readWholeFile(const std::string &path, std::string &out)
+// On failure `error` holds the system's reason, taken before anything else can change errno.
+bool readWholeFile(const std::string &path, std::string &out, std::string &error)
 {
     std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    if (!f) {
+        error = reason();
         return false;
+    }
     out.clear();
     if (std::fseek(f, 0, SEEK_END) == 0) {
         const long size = std::ftell(f);
@@ -37,6 +38,8 @@ bool readWholeFile(const std::string &path, std::string &out)
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
         out.append(buf, n);
     const bool ok = !std::ferror(f);
+    if (!ok)
+        error = reason();
     std::fclose(f);
     return ok;
 }
@@ -48,31 +51,16 @@ std::uint32_t u32At(std::string_view s, std::size_t at)
            (static_cast<std::uint32_t>(u[2]) << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
 }
 
-bool writeAll(int fd, const char *data, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 // Header plus the record data deflated at level 9, streamed into fd.
-bool writeBookStream(int fd, const std::string &records, std::int32_t version, std::string &error)
+bool writeBookStream(SafeFileWriter &out, const std::string &records, std::int32_t version, std::string &error)
 {
     std::string header;
     header.append("VZLC", 4);
     for (std::uint32_t v : {static_cast<std::uint32_t>(records.size()), static_cast<std::uint32_t>(version), 0u})
         for (int k = 0; k < 4; ++k)
             header += static_cast<char>((v >> (8 * k)) & 0xFF);
-    if (!writeAll(fd, header.data(), header.size())) {
-        error = reason();
+    if (!out.write(header)) {
+        error = out.error();
         return false;
     }
     z_stream zs{};
@@ -80,22 +68,22 @@ bool writeBookStream(int fd, const std::string &records, std::int32_t version, s
         error = "zlib konnte nicht starten";
         return false;
     }
-    std::string out(1 << 18, '\0');
+    std::string buffer(1 << 18, '\0');
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(records.data()));
     zs.avail_in = static_cast<uInt>(records.size());
     int rc = Z_OK;
     bool ok = true;
     while (rc != Z_STREAM_END) {
-        zs.next_out = reinterpret_cast<Bytef *>(out.data());
-        zs.avail_out = static_cast<uInt>(out.size());
+        zs.next_out = reinterpret_cast<Bytef *>(buffer.data());
+        zs.avail_out = static_cast<uInt>(buffer.size());
         rc = deflate(&zs, Z_FINISH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
             error = "Komprimierung fehlgeschlagen";
             ok = false;
             break;
         }
-        if (!writeAll(fd, out.data(), out.size() - zs.avail_out)) {
-            error = reason();
+        if (!out.write(std::string_view(buffer.data(), buffer.size() - zs.avail_out))) {
+            error = out.error();
             ok = false;
             break;
         }
@@ -109,9 +97,9 @@ bool writeBookStream(int fd, const std::string &records, std::int32_t version, s
 Status Book::readFromFile(const std::string &path)
 {
     std::string bytes;
-    if (!readWholeFile(path, bytes))
-        return Status::failure("Die Datei \"" + fileNameOnly(path) + "\" des Buches \"" + name +
-                               "\" kann nicht gelesen werden: " + reason());
+    std::string error;
+    if (!readWholeFile(path, bytes, error))
+        return Status::failure("Die Buchdatei \"" + fileNameOnly(path) + "\" kann nicht gelesen werden: " + error);
     readFromBytes(bytes);
     return {};
 }
@@ -155,39 +143,11 @@ Status Book::writeToFile(const std::string &path)
     if (Status st = bookformat::buildRecordData(*this, records); !st)
         return st;
 
-    // Write beside the target and rename over it: the last good copy survives any failure.
-    std::string tmp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return failure(reason());
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
-
+    SafeFileWriter out(path);
     std::string error;
-    bool ok = writeBookStream(fd, records, version, error);
-    if (ok && ::fsync(fd) != 0) {
-        error = reason();
-        ok = false;
-    }
-    struct stat written {};
-    if (ok && ::fstat(fd, &written) != 0) {
-        error = reason();
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        error = reason();
-        ok = false;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = reason();
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return failure(error);
-    }
-    fileSize = written.st_size;
+    if (!out.open() || !writeBookStream(out, records, version, error) || !out.commit())
+        return failure(error.empty() ? out.error() : error);
+    fileSize = out.bytesWritten();
     modified = false;
     return {};
 }

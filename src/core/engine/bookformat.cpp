@@ -119,7 +119,7 @@ Status buildRecordData(const Book &book, std::string &out)
         if (payload > kMaxPayload)
             return Status::failure("Das Buch \"" + book.name + "\" kann nicht gespeichert werden: der Eintrag \"" +
                                    e->title + "\" ist mit " + std::to_string(payload) +
-                                   " Bytes zu groß (höchstens 65536 Bytes für Titel und Text).");
+                                   " Bytes zu gro\xDF" " (h\xF6" "chstens 65536 Bytes f\xFC" "r Titel und Text).");
         putU32(out, book.structured ? 5 : 4);
         putU32(out, static_cast<std::uint32_t>(payload + kRecordHeaderSize));
         putU32(out, 0);
@@ -131,7 +131,7 @@ Status buildRecordData(const Book &book, std::string &out)
             putString(out, parentText);
     }
     if (out.size() > 0xFFFFFFFFu)
-        return Status::failure("Das Buch \"" + book.name + "\" ist zu groß für das Buchformat.");
+        return Status::failure("Das Buch \"" + book.name + "\" ist zu gro\xDF" " f\xFC" "r das Buchformat.");
     return {};
 }
 
@@ -197,7 +197,7 @@ Inflated inflateRecordData(std::string_view compressed, std::uint32_t dataLength
                 streamEnded = true;
             } else if (rc != Z_OK) {
                 result.complete = false;
-                result.detail = "Datenstrom beschädigt bei Byte " + std::to_string(result.data.size() + got) +
+                result.detail = "Datenstrom besch\xE4" "digt bei Byte " + std::to_string(result.data.size() + got) +
                                 (zs.msg ? std::string(" (") + zs.msg + ")" : std::string());
             }
         }
@@ -223,7 +223,7 @@ bool parseRecordData(Book &book, std::string_view data, std::string &detail)
         count = static_cast<std::int32_t>(getU32(data.data() + pos));
         const std::uint32_t length = getU32(data.data() + pos + 4);
         if (length < kRecordHeaderSize || length > data.size() - pos) {
-            detail = where(record, pos) + ": ungültige Datensatzlänge " + std::to_string(length);
+            detail = where(record, pos) + ": ung\xFC" "ltige Datensatzl\xE4" "nge " + std::to_string(length);
             return false;
         }
         payload = data.substr(pos + kRecordHeaderSize, length - kRecordHeaderSize);

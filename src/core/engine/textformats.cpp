@@ -1,5 +1,7 @@
 #include "textformats.h"
 
+#include "safefilewriter.h"
+
 #include "asciicase.h"
 #include "book.h"
 
@@ -10,27 +12,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kiv::core {
 namespace {
-
-bool writeAll(int fd, const char *data, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 // The forum's numbers are decimal; anything else counts as 0. Blanks around them are allowed.
 std::int32_t forumNumber(std::string_view text)
@@ -111,30 +95,11 @@ Status exportText(const Book &book, const std::string &fileName, std::string_vie
     if (fileName.empty())
         return failure("kein Dateiname");
 
-    // Write beside the target and rename over it, so a failed export leaves an older file whole.
-    // A link is followed, so that the file it points to is replaced rather than the link.
-    std::filesystem::path target(fileName);
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
-        if (!ec)
-            target = std::move(real);
-    }
-    const std::string path = target.string();
-    // Renaming would replace even a write-protected file; refuse it as writing in place would.
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-        return failure(std::strerror(errno));
-    std::string tmp = (target.parent_path() / ".kiv-export-XXXXXX").string();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return failure(std::strerror(errno));
-    struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-
+    SafeFileWriter out(fileName);
+    if (!out.open())
+        return failure(out.error());
     std::string buffer;
     constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-    bool ok = true;
-    int error = 0;
     for (const auto &entry : book.entries()) {
         if (entry->deleted)
             continue;
@@ -143,27 +108,13 @@ Status exportText(const Book &book, const std::string &fileName, std::string_vie
         buffer += entry->text;
         buffer += "\r\n";
         if (buffer.size() >= kFlushAt) {
-            if (!(ok = writeAll(fd, buffer.data(), buffer.size())))
-                break;
+            if (!out.write(buffer))
+                return failure(out.error());
             buffer.clear();
         }
     }
-    if (ok)
-        ok = writeAll(fd, buffer.data(), buffer.size()) && ::fsync(fd) == 0;
-    if (!ok)
-        error = errno;
-    if (::close(fd) != 0 && ok) {
-        error = errno;
-        ok = false;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return failure(std::strerror(error));
-    }
+    if (!out.write(buffer) || !out.commit())
+        return failure(out.error());
     return {};
 }
 

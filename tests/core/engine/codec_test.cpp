@@ -1,4 +1,5 @@
 #include "core/engine/asciicase.h"
+#include "core/engine/book.h"
 #include "core/engine/codec.h"
 
 #include <gtest/gtest.h>
@@ -47,4 +48,15 @@ TEST(AsciiCase, foldsOnlyAsciiLetters)
     EXPECT_LT(compareTextAscii("abc", "abd"), 0);
     EXPECT_LT(compareTextAscii("ab", "abc"), 0);
     EXPECT_GT(compareTextAscii("\xE4", "z"), 0) << "bytes compare unsigned";
+}
+
+TEST(CoreMessages, areWindows1252)
+{
+    // Messages end up in message boxes through the codec; UTF-8 literals would show as mojibake.
+    kiv::core::Book book;
+    book.name = "B";
+    for (int i = 0; i < kiv::core::kMaxEntriesPerBook; ++i)
+        (void)book.addEntry(std::make_unique<kiv::core::Entry>());
+    const std::string message = book.addEntry(std::make_unique<kiv::core::Entry>()).message();
+    EXPECT_NE(message.find("Eintr\xE4ge"), std::string::npos) << message;
 }
