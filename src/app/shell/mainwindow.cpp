@@ -131,9 +131,11 @@ void MainWindow::buildUi()
     header->setStretchLastSection(false);
     header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(CategoryColumn, QHeaderView::Interactive);
-    header->setSectionResizeMode(VersionColumn, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(EntriesColumn, QHeaderView::ResizeToContents);
-    header->resizeSection(CategoryColumn, 220);
+    header->setSectionResizeMode(VersionColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(EntriesColumn, QHeaderView::Fixed);
+    header->resizeSection(CategoryColumn, 240);
+    header->resizeSection(VersionColumn, 90);
+    header->resizeSection(EntriesColumn, 90);
     m_pages->insertWidget(BooksPage, m_bookList);
 
     auto *empty = new QWidget(m_pages);
@@ -153,7 +155,9 @@ void MainWindow::buildUi()
     setCentralWidget(central);
 
     m_statusLabel = new QLabel(QStringLiteral("Bibliothek wird geladen ..."), this);
+    m_statusLabel->setContentsMargins(10, 2, 10, 2);
     m_folderLabel = new QLabel(this);
+    m_folderLabel->setContentsMargins(10, 2, 10, 2);
     m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(m_statusLabel, 1);
     statusBar()->addPermanentWidget(m_folderLabel);
