@@ -228,6 +228,7 @@ void AutoLinker::buildIndex(const Lexicon &lexicon)
     // At most half full, so a word that is no title is told after one or two probes.
     const std::size_t capacity = std::bit_ceil(titles * 2 + 16);
     m_places.assign(capacity, Place{});
+    m_titleBits.assign(std::bit_ceil(titles * 8 + 64) / 64, 0);
     // Further slots are first chained, newest in front, which keeps the last one at hand; they
     // are then laid out side by side in slot order, so that a lookup reads them in one go.
     struct SlotLink {
@@ -244,6 +245,8 @@ void AutoLinker::buildIndex(const Lexicon &lexicon)
             if (entry->title.empty())
                 continue;
             const std::uint64_t hash = hashUpper(entry->title);
+            const std::uint64_t bit = (hash >> 32) & (m_titleBits.size() * 64 - 1);
+            m_titleBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
             std::size_t at = hash & mask;
             while (m_places[at].hash != 0 && m_places[at].hash != hash)
                 at = (at + 1) & mask;
@@ -276,6 +279,9 @@ void AutoLinker::buildIndex(const Lexicon &lexicon)
 const AutoLinker::Place *AutoLinker::findHash(std::uint64_t hash) const
 {
     if (m_places.empty())
+        return nullptr;
+    const std::uint64_t bit = (hash >> 32) & (m_titleBits.size() * 64 - 1);
+    if ((m_titleBits[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0)
         return nullptr;
     const std::size_t mask = m_places.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {

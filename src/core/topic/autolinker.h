@@ -63,6 +63,9 @@ private:
     const Lexicon *m_lexicon = nullptr;
     std::vector<BookState> m_books; // the library as the index saw it
     std::vector<Place> m_places;
+    // One bit per hash, eight times as many bits as titles: small enough to stay in the cache,
+    // so most words that are no title are told without reading m_places.
+    std::vector<std::uint64_t> m_titleBits;
     std::vector<std::int32_t> m_moreSlots; // slot lists side by side, each in slot order
     std::string m_key; // the upper-cased word, reused so that a lookup allocates nothing
 };
