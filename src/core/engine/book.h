@@ -91,7 +91,12 @@ public:
 
     // Identifiers
     EntryID idOfIndex(int index) const { return index + idBase + 1; }
-    int indexOfId(EntryID id) const { return id - idBase - 1; }
+    // Any id, however far outside the book, gives an index (clamped to -1 below the book).
+    int indexOfId(EntryID id) const
+    {
+        const std::int64_t index = std::int64_t{id} - idBase - 1;
+        return index < -1 ? -1 : (index > kMaxEntriesPerBook ? kMaxEntriesPerBook : static_cast<int>(index));
+    }
     EntryID idOfEntry(const Entry *entry) const; // 0 when the entry is not in this book
     Entry *entryById(EntryID id) const { return entryAt(indexOfId(id)); }
     int savedIndexOfId(EntryID id) const;

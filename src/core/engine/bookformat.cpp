@@ -275,7 +275,9 @@ bool parseRecordData(Book &book, std::string_view data, std::string &detail)
             entry->isHeading = !f[3].empty() && f[3][0] == '1';
         if (n >= 5 && book.structured) {
             StructEntry *s = asStruct(*entry);
-            s->parent = f[4].empty() ? 0 : book.idOfIndex(decimalOrZero(f[4]));
+            // A position no book can have names no entry: the entry shows at the top level.
+            const std::int32_t position = f[4].empty() ? -1 : decimalOrZero(f[4]);
+            s->parent = position >= 0 && position < kMaxEntriesPerBook ? book.idOfIndex(position) : 0;
         }
         if (Status st = book.addEntry(std::move(entry)); !st) {
             detail = where(record, pos) + ": " + st.message();
