@@ -27,9 +27,15 @@ shot=$PWD/build/kiv-screenshot.png
 xvfb_pid=
 app_pid=
 cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  return 0
+  set +e
+  if [[ -n $app_pid ]]; then
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
 }
 trap cleanup EXIT
 
@@ -37,7 +43,7 @@ kiv_log "No display: starting Xvfb on :$display"
 Xvfb ":$display" -screen 0 "${width}x${height}x24" -nolisten tcp >build/xvfb.log 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
-  [[ -e /tmp/.X11-unix/X$display ]] && break
+  xwininfo -root -display ":$display" >/dev/null 2>&1 && break
   kill -0 "$xvfb_pid" 2>/dev/null || { cat build/xvfb.log >&2; exit 1; }
   sleep 0.1
 done

@@ -225,7 +225,6 @@ void MainWindow::rebuildLibraryPane()
         m_statusLabel->setText(QStringLiteral("Keine Bücher gefunden."));
         return;
     }
-    m_bookList->setCurrentItem(m_bookList->topLevelItem(0));
     m_pages->setCurrentIndex(BooksPage);
     m_statusLabel->setText(shown == 1 ? QStringLiteral("1 Buch in der Bibliothek.")
                                       : QStringLiteral("%1 Bücher in der Bibliothek.").arg(shown));
