@@ -61,6 +61,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::formCreate()
 {
     setWindowTitle(QStringLiteral("KiV !"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kiv.svg")));
     buildUi();
     m_settings = core::readSettings(*m_store);
 
@@ -208,7 +209,7 @@ void MainWindow::rebuildLibraryPane()
         if (book.removed)
             continue;
         auto *item = new QTreeWidgetItem(m_bookList);
-        item->setIcon(NameColumn, bookSymbolIcon(book.symbol));
+        item->setIcon(NameColumn, bookIcon(book));
         item->setText(NameColumn, toQString(book.name));
         item->setText(CategoryColumn, toQString(book.category));
         item->setText(VersionColumn, toQString(book.versionText()));

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTreeWidget>
@@ -102,7 +103,8 @@ TEST_F(MainWindowTest, startup_listsTheBooksOfTheLibraryFolder)
     ASSERT_EQ(window->bookList()->topLevelItemCount(), 2);
     EXPECT_EQ(row(*window, 0), (std::vector<QString>{"Adressen", "Privat", "1.00", "1"}));
     EXPECT_EQ(row(*window, 1), (std::vector<QString>{QStringLiteral("Wörterbuch"), "Sprachen", "1.05", "3"}));
-    EXPECT_FALSE(window->bookList()->topLevelItem(0)->icon(0).isNull());
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/book-2.svg")));
+    EXPECT_FALSE(window->bookList()->topLevelItem(0)->icon(0).pixmap(32).isNull());
     EXPECT_TRUE(window->bookList()->isVisible());
 
     // Showing the window again does not load the library a second time.
