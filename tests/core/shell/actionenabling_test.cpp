@@ -1,0 +1,251 @@
+#include "core/engine/book.h"
+#include "core/engine/codec.h"
+#include "core/shell/actionenabling.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace kiv::core;
+using A = ActionId;
+
+namespace {
+
+// The actions whose enabled state follows a rule; every other one is always enabled.
+const std::vector<A> kRuled = {A::FileExport,      A::FilePublish, A::EditNewEntry,  A::EditNewSubEntry,
+                               A::EditProperties,  A::EditDeleteEntry, A::BrowseBack, A::BrowseForward,
+                               A::EditSearch,      A::EditPaste,   A::EditCut,       A::EditCopy};
+
+ActionState libraryWithBooks()
+{
+    ActionState s;
+    s.libraryExists = true;
+    s.libraryBookCount = 2;
+    return s;
+}
+
+// A book shown with every permission.
+ActionState showing()
+{
+    ActionState s = libraryWithBooks();
+    s.bookViewVisible = true;
+    s.hasCurrentBook = s.canChange = s.canCopy = s.canExport = true;
+    return s;
+}
+
+ActionState editing(ActionState s)
+{
+    s.focusInTextEdit = true;
+    s.textSelected = true;
+    s.clipboardHasText = true;
+    return s;
+}
+
+struct EnablingCase {
+    const char *name;
+    std::function<ActionState()> state;
+    std::vector<A> enabled; // exactly these of the ruled actions
+};
+
+std::ostream &operator<<(std::ostream &os, const EnablingCase &c) { return os << c.name; }
+
+class EnablingTable : public ::testing::TestWithParam<EnablingCase> {};
+
+} // namespace
+
+TEST_P(EnablingTable, enabledExactly)
+{
+    const EnablingCase &c = GetParam();
+    const ActionStates states = evaluateActions(c.state());
+    for (A id : kRuled) {
+        const bool expected = std::find(c.enabled.begin(), c.enabled.end(), id) != c.enabled.end();
+        EXPECT_EQ(states.enabled(id), expected) << actionInfo(id).name;
+    }
+    for (const ActionInfo &info : actionTable()) {
+        if (std::find(kRuled.begin(), kRuled.end(), info.id) == kRuled.end()) {
+            EXPECT_TRUE(states.enabled(info.id)) << info.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ActionEnabling, EnablingTable,
+    ::testing::Values(
+        EnablingCase{"noLibrary", [] { return ActionState{}; }, {}},
+        EnablingCase{"emptyLibrary", [] { ActionState s; s.libraryExists = true; return s; }, {}},
+        EnablingCase{"noBookShown_searchOnly", libraryWithBooks, {A::EditSearch}},
+        EnablingCase{"removedBooksCountForSearch",
+                     [] { ActionState s; s.libraryExists = true; s.libraryBookCount = 1; return s; },
+                     {A::EditSearch}},
+        EnablingCase{"plainBookShown", showing,
+                     {A::FileExport, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch}},
+        EnablingCase{"structuredBookShown", [] { auto s = showing(); s.structured = true; return s; },
+                     {A::FileExport, A::FilePublish, A::EditNewEntry, A::EditNewSubEntry, A::EditProperties,
+                      A::EditSearch}},
+        EnablingCase{"nodeSelected", [] { auto s = showing(); s.selectedNodes = 1; return s; },
+                     {A::FileExport, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditDeleteEntry,
+                      A::EditSearch}},
+        EnablingCase{"readOnlyBook_copyFollowsCanCopyAlone",
+                     [] {
+                         auto s = editing(showing());
+                         s.canChange = s.canExport = false;
+                         s.structured = true;
+                         s.selectedNodes = 1;
+                         return s;
+                     },
+                     {A::EditProperties, A::EditSearch, A::EditCopy}},
+        EnablingCase{"noCopyBook",
+                     [] { auto s = editing(showing()); s.canCopy = false; return s; },
+                     {A::FileExport, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch,
+                      A::EditPaste, A::EditCut}},
+        EnablingCase{"searchFieldWithSelection_bookViewHidden",
+                     [] { auto s = editing(showing()); s.bookViewVisible = false; s.clipboardHasText = false; return s; },
+                     {A::EditSearch, A::EditCut, A::EditCopy}},
+        EnablingCase{"editWithoutSelection_pasteOnly",
+                     [] { auto s = editing(showing()); s.textSelected = false; s.bookViewVisible = false; return s; },
+                     {A::EditSearch, A::EditPaste}},
+        EnablingCase{"noCurrentBook_noClipboardCommands", [] { return editing(libraryWithBooks()); }, {A::EditSearch}},
+        EnablingCase{"focusOutsideEdits_noClipboardCommands",
+                     [] { auto s = editing(showing()); s.focusInTextEdit = false; s.bookViewVisible = false; return s; },
+                     {A::EditSearch}},
+        EnablingCase{"bookViewWithoutBook_nothingOnTheBook",
+                     [] { auto s = libraryWithBooks(); s.bookViewVisible = true; s.selectedNodes = 1; return s; },
+                     {A::EditSearch}},
+        EnablingCase{"backNeedsTwo", [] { auto s = libraryWithBooks(); s.backCount = 1; return s; }, {A::EditSearch}},
+        EnablingCase{"backAndForward",
+                     [] { auto s = libraryWithBooks(); s.backCount = 2; s.forwardCount = 1; return s; },
+                     {A::EditSearch, A::BrowseBack, A::BrowseForward}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ActionEnablingTest, ticksFollowTheView)
+{
+    ActionState s;
+    s.toolbarVisible = true;
+    s.showCaptions = true;
+    ActionStates a = evaluateActions(s);
+    EXPECT_TRUE(a.checked(A::ToolbarStandard));
+    EXPECT_FALSE(a.checked(A::ToolbarLargeIcons));
+    EXPECT_TRUE(a.checked(A::ToolBarShowCaptions));
+    EXPECT_FALSE(a.checked(A::BookList));
+    s = {};
+    s.largeIcons = s.libraryPaneVisible = true;
+    a = evaluateActions(s);
+    EXPECT_FALSE(a.checked(A::ToolbarStandard));
+    EXPECT_TRUE(a.checked(A::ToolbarLargeIcons));
+    EXPECT_TRUE(a.checked(A::BookList));
+    // Only the help export is never visible.
+    for (const ActionInfo &info : actionTable())
+        EXPECT_EQ(a[info.id].visible, info.id != A::FileExportHelp) << info.name;
+}
+
+TEST(ActionEnablingTest, takeBook_authorCopyIgnoresRestrictions)
+{
+    Book book;
+    book.mayChange = book.mayCopy = book.mayExport = false;
+    ActionState s;
+    s.takeBook(&book);
+    EXPECT_TRUE(s.hasCurrentBook);
+    EXPECT_FALSE(s.canChange || s.canCopy || s.canExport);
+    book.authorCopy = true;
+    s.takeBook(&book);
+    EXPECT_TRUE(s.canChange && s.canCopy && s.canExport);
+    s.takeBook(nullptr);
+    EXPECT_FALSE(s.hasCurrentBook || s.canChange);
+}
+
+TEST(ActionEnablingTest, insertModeText)
+{
+    EXPECT_EQ(insertModeText(true), "EINF");
+    EXPECT_EQ(cp1252ToUtf8(insertModeText(false)), "ÜB");
+}
+
+namespace {
+
+struct ActionText {
+    A id;
+    const char *category, *caption, *hint, *shortcut; // UTF-8 here, to check the byte escapes
+    int icon;
+};
+
+const ActionText kExpected[] = {
+    {A::FileNewBook, "File", "Neues Buch", "Neues Buch anlegen", "", 0},
+    {A::FileOpen, "File", "Buch hinzufügen", "Buch der Bibiliothek hinzufügen", "Ctrl+O", 3},
+    {A::FileDelete, "File", "Buch löschen", "Buch aus der Bibliothek löschen", "", -1},
+    {A::FileSaveAll, "File", "Speichern", "Alle Daten Speichern", "Ctrl+S", 8},
+    {A::FileImport, "File", "Importieren", "Daten importieren", "", -1},
+    {A::FileInternet, "File", "Aktualisieren", "Bücher aktualisieren", "", 1},
+    {A::FilePublish, "File", "Publizieren", "Buch publizieren", "", -1},
+    {A::EditProperties, "Edit", "Eigenschaften ...", "", "", 9},
+    {A::FileExport, "File", "Speichern unter...", "", "", 8},
+    {A::FileExportHelp, "File", "FileExportHelp", "", "", -1},
+    {A::FileQuit, "File", "Beenden", "Programm beenden", "Alt+F4", 10},
+    {A::EditNewEntry, "Edit", "Neuer Eintrag", "Legt einen neuen Bucheintrag an", "", 4},
+    {A::EditNewSubEntry, "Edit", "Neuer Untereintrag", "", "", -1},
+    {A::EditDeleteEntry, "Edit", "Eintrag löschen", "Löscht einen Bucheintrag", "", 5},
+    {A::EditCut, "Edit", "Ausschneiden", "", "Ctrl+X", -1},
+    {A::EditCopy, "Edit", "Kopieren", "", "Ctrl+C", -1},
+    {A::EditPaste, "Edit", "Einfügen", "", "Ctrl+V", -1},
+    {A::EditSearch, "Edit", "Suchen", "Bücher durchsuchen", "Ctrl+F", 2},
+    {A::EditSetup, "File", "Einstellungen...", "Einstellungen für dieses Buch", "", -1},
+    {A::BrowseBack, "Browse", "Zurück", "Zurückblättern", "", 6},
+    {A::BrowseForward, "Browse", "Vorwärts", "Vorwärtsblättern", "", 7},
+    {A::ToolbarStandard, "ToolBar", "Standard", "", "", -1},
+    {A::ToolbarLargeIcons, "ToolBar", "Große Symbole", "", "", -1},
+    {A::ToolBarShowCaptions, "ToolBar", "Beschriftung", "", "", -1},
+    {A::BookList, "ToolBar", "Bibliothek", "", "", -1},
+    {A::About, "", "Über...", "", "", -1},
+};
+
+std::string menuText(std::span<const MenuItem> items)
+{
+    std::string out;
+    for (const MenuItem &m : items) {
+        if (!out.empty())
+            out += " | ";
+        if (m.separator)
+            out += "-";
+        else
+            out += cp1252ToUtf8(m.caption ? m.caption : actionInfo(m.action).caption) + (m.shown ? "" : " (hidden)");
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ActionTableTest, everyActionAsTheUserKnowsIt)
+{
+    ASSERT_EQ(std::size(kExpected), kActionCount);
+    std::set<std::string> names;
+    for (const ActionText &e : kExpected) {
+        const ActionInfo &info = actionInfo(e.id);
+        SCOPED_TRACE(info.name);
+        EXPECT_EQ(info.category, std::string(e.category));
+        EXPECT_EQ(cp1252ToUtf8(info.caption), e.caption);
+        EXPECT_EQ(cp1252ToUtf8(info.hint), e.hint);
+        EXPECT_EQ(info.shortcut, std::string(e.shortcut));
+        EXPECT_EQ(info.icon, e.icon);
+        EXPECT_EQ(std::string(info.iconName).empty(), e.icon < 0);
+        EXPECT_TRUE(names.insert(info.name).second);
+    }
+    // Pictures shared by two actions share their theme name.
+    EXPECT_STREQ(actionInfo(A::FileExport).iconName, actionInfo(A::FileSaveAll).iconName);
+}
+
+TEST(ActionTableTest, menusAndToolbar)
+{
+    EXPECT_EQ(menuText(bookMainMenu()),
+              "Neu... | Buch hinzufügen | Entfernen... | Alles Speichern | Import-Assistent... | - | Aktualisieren | "
+              "Publizieren | - | Eigenschaften ... | FileExportHelp (hidden) | - | Kiv! Beenden");
+    EXPECT_EQ(menuText(editMainMenu()),
+              "Neuer Eintrag | Neuer Untereintrag (hidden) | Eintrag löschen | - | Ausschneiden | Kopieren | "
+              "Einfügen | - | Suchen | - | Einstellungen...");
+    EXPECT_EQ(menuText(standardToolBar()),
+              "Neues Buch | Aktualisieren | - | Neuer Eintrag | Eintrag löschen | - | Zurück | Vorwärts | Suchen");
+    EXPECT_EQ(menuText(bookButtonMenu()), "Eigenschaften ... | Publizieren | Buch löschen");
+    EXPECT_EQ(menuText(entryTreeMenu()), "Neuer Eintrag | Neuer Untereintrag (hidden) | Eintrag löschen");
+    EXPECT_EQ(menuText(categoryBarMenu()), "Neues Buch");
+}
