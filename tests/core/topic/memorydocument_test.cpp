@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace kiv::core {
 namespace {
 
@@ -116,6 +118,43 @@ TEST(MemoryDocument, formatOfEmptyDocument_isTheDefault)
     EXPECT_EQ(doc.selectionFormat().format, (CharFormat{kBold, 14, kBlue}));
     doc.replaceSelection("x");
     EXPECT_EQ(doc.formatAt(0), (CharFormat{kBold, 14, kBlue}));
+}
+
+} // namespace
+} // namespace kiv::core
+
+namespace kiv::core {
+namespace {
+
+// The run search doubles and halves its selection; it must land where a walk character by
+// character would, and never inside a paragraph break.
+TEST(UniformRunEnd, matchesAWalkOverEveryCharacter)
+{
+    std::uint64_t seed = 99;
+    auto next = [&](int n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+    };
+    for (int round = 0; round < 300; ++round) {
+        MemoryDocument doc;
+        for (int r = next(20); r > 0; --r) {
+            const std::string text = next(4) == 0 ? std::string("\r\n") : std::string(1 + next(40), 'x');
+            appendRun(doc, text, 10 + next(2), CharStyle{next(2) == 0, false, false}, next(3) == 0 ? kRed : kBlack);
+        }
+        for (const AttributeMask mask : {AttributeMask{}, AttributeMask{true, true, true, true, false}}) {
+            for (int start = 0; start < doc.length(); start = uniformRunEnd(doc, start, doc.length(), mask)) {
+                const CharFormat first = doc.formatAt(start);
+                int expected = start + 1;
+                while (expected < doc.length()) {
+                    const CharFormat f = doc.formatAt(expected);
+                    if (f.style != first.style || f.size != first.size || (mask.color && !(f.color == first.color)))
+                        break;
+                    ++expected;
+                }
+                ASSERT_EQ(uniformRunEnd(doc, start, doc.length(), mask), expected) << "round " << round;
+            }
+        }
+    }
 }
 
 } // namespace
