@@ -127,14 +127,24 @@ void MemoryDocument::erase(int start, int end)
         m_runs[r].start -= removed;
     mergeRuns(i, i);
 
-    // A break inside the range merges its paragraph into the one before, which keeps its format.
-    auto first = std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), start,
-                                  [](int o, const Paragraph &p) { return o < p.start; });
-    auto last = std::upper_bound(first, m_paragraphs.end(), end,
-                                 [](int o, const Paragraph &p) { return o < p.start; });
-    first = m_paragraphs.erase(first, last);
-    for (; first != m_paragraphs.end(); ++first)
-        first->start -= removed;
+    // Breaks inside the range merge paragraphs. From the middle of a paragraph, the merged one
+    // keeps the first paragraph's format; from a paragraph's start, the paragraphs deleted whole
+    // go and the one holding the end keeps its own.
+    std::size_t first = paragraphIndexAt(start);
+    if (m_paragraphs[first].start == start) {
+        const std::size_t last = paragraphIndexAt(end);
+        if (last > first) {
+            m_paragraphs[first].format = m_paragraphs[last].format;
+            m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                               m_paragraphs.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        }
+    } else {
+        const std::size_t last = paragraphIndexAt(end);
+        m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                           m_paragraphs.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    }
+    for (std::size_t p = first + 1; p < m_paragraphs.size(); ++p)
+        m_paragraphs[p].start -= removed;
 
     m_text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(removed));
     if (m_text.empty())

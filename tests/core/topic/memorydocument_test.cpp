@@ -92,6 +92,16 @@ TEST(MemoryDocument, editsInTheMiddle_keepFormatsAndParagraphs)
     EXPECT_EQ(annotate(doc), "on{b}wo{}|three");
     EXPECT_EQ(paragraphs(doc), "L L");
 
+    // From a paragraph's start, the paragraphs deleted whole go; the one holding the end stays.
+    doc.setSelection(doc.length(), 0);
+    doc.replaceSelection("\r\nx");
+    doc.setParagraphAlignment(Alignment::Right);
+    EXPECT_EQ(paragraphs(doc), "L L R");
+    doc.setSelection(0, 13); // "onwo", "three", both breaks, nothing of "x"
+    doc.replaceSelection("");
+    EXPECT_EQ(doc.text(), "x");
+    EXPECT_EQ(paragraphs(doc), "R");
+
     doc.setSelection(0, doc.length());
     doc.replaceSelection("");
     EXPECT_EQ(doc.text(), "");

@@ -1,0 +1,563 @@
+#include "qtextdocumentadapter.h"
+
+#include "qtcodec.h"
+
+#include <QTextBlock>
+#include <QTextList>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kiv::app {
+namespace {
+
+using core::Alignment;
+using core::CharFormat;
+using core::Numbering;
+
+// One byte per UTF-16 unit, so that offsets stay in step with Qt positions even for
+// characters that Windows-1252 lacks.
+std::string toCp1252Units(const QString &text)
+{
+    std::string out = toCp1252(text);
+    if (out.size() == static_cast<std::size_t>(text.size()))
+        return out;
+    out.clear();
+    for (QChar c : text)
+        out += c.isSurrogate() ? '?' : toCp1252(QString(c)).front();
+    return out;
+}
+
+// CR LF, a lone CR and a lone LF each become one paragraph break.
+std::string normaliseBreaks(std::string_view text)
+{
+    if (text.find_first_of("\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The breaks of a normalised text as Qt's paragraph separators.
+QString toQtText(std::string_view normalised)
+{
+    if (normalised.find('\r') == std::string_view::npos)
+        return toQString(normalised);
+    std::string joined;
+    joined.reserve(normalised.size());
+    std::vector<qsizetype> breaks;
+    for (std::size_t i = 0; i < normalised.size(); ++i) {
+        if (normalised[i] == '\r') {
+            breaks.push_back(static_cast<qsizetype>(joined.size()));
+            joined += ' ';
+            ++i; // the LF
+        } else {
+            joined += normalised[i];
+        }
+    }
+    QString out = toQString(joined);
+    for (qsizetype at : breaks)
+        out[at] = QChar::ParagraphSeparator;
+    return out;
+}
+
+QTextCharFormat toQt(const CharFormat &f)
+{
+    QTextCharFormat q;
+    q.setFontWeight(f.style.bold ? QFont::Bold : QFont::Normal);
+    q.setFontItalic(f.style.italic);
+    q.setFontUnderline(f.style.underline);
+    q.setFontPointSize(f.size);
+    q.setForeground(QColor(f.color.red, f.color.green, f.color.blue));
+    return q;
+}
+
+Qt::Alignment toQt(Alignment a)
+{
+    switch (a) {
+    case Alignment::Center:
+        return Qt::AlignHCenter;
+    case Alignment::Right:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+Alignment alignmentOf(Qt::Alignment a)
+{
+    if (a & (Qt::AlignHCenter | Qt::AlignJustify))
+        return a & Qt::AlignHCenter ? Alignment::Center : Alignment::Left;
+    return (a & Qt::AlignRight) ? Alignment::Right : Alignment::Left;
+}
+
+} // namespace
+
+QTextDocumentAdapter::QTextDocumentAdapter(QTextDocument *document) : m_document(document), m_cursor(document)
+{
+    m_contentsChanged = QObject::connect(document, &QTextDocument::contentsChange, [this](int, int, int) { changed(); });
+}
+
+QTextDocumentAdapter::~QTextDocumentAdapter()
+{
+    QObject::disconnect(m_contentsChanged);
+    if (m_document)
+        flush();
+}
+
+// ---- Offsets ----
+
+int QTextDocumentAdapter::committedLength() const
+{
+    // Every block but the last ends with a break that the interface counts twice.
+    return m_document->characterCount() - 1 + m_document->blockCount() - 1;
+}
+
+int QTextDocumentAdapter::length() const
+{
+    return committedLength() + static_cast<int>(m_pending.size());
+}
+
+QTextDocumentAdapter::BlockSpan QTextDocumentAdapter::blockAtOffset(int offset) const
+{
+    // A block's offset is its Qt position plus one for every break before it.
+    auto covers = [&](const BlockSpan &b) {
+        const int start = b.position + b.number;
+        return b.number >= 0 && start <= offset && offset <= start + b.textLength + 1;
+    };
+    auto spanOf = [](const QTextBlock &block) {
+        return BlockSpan{block.blockNumber(), block.position(), block.length() - 1};
+    };
+    if (m_blockHintRevision == m_revision) {
+        if (covers(m_blockHint))
+            return m_blockHint;
+        const QTextBlock next = m_document->findBlockByNumber(m_blockHint.number + 1);
+        if (next.isValid()) {
+            const BlockSpan span = spanOf(next);
+            if (covers(span)) {
+                m_blockHint = span;
+                return span;
+            }
+        }
+    }
+    int low = 0;
+    int high = m_document->blockCount() - 1;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (m_document->findBlockByNumber(mid).position() + mid <= offset)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    m_blockHint = spanOf(m_document->findBlockByNumber(low));
+    m_blockHintRevision = m_revision;
+    return m_blockHint;
+}
+
+int QTextDocumentAdapter::toPosition(int offset) const
+{
+    const int committed = committedLength();
+    offset = std::clamp(offset, 0, committed);
+    if (offset == committed)
+        return m_document->characterCount() - 1;
+    const BlockSpan b = blockAtOffset(offset);
+    // Between CR and LF counts as the CR: the end of the block.
+    return b.position + std::min(offset - b.position - b.number, b.textLength);
+}
+
+int QTextDocumentAdapter::toOffset(int position) const
+{
+    return position + m_document->findBlock(position).blockNumber();
+}
+
+int QTextDocumentAdapter::snap(int offset) const
+{
+    const int committed = committedLength();
+    offset = std::clamp(offset, 0, length());
+    if (offset > committed) {
+        const std::size_t i = static_cast<std::size_t>(offset - committed);
+        if (i < m_pending.size() && m_pending[i - 1] == '\r' && m_pending[i] == '\n')
+            --offset;
+        return offset;
+    }
+    if (offset == committed)
+        return offset;
+    const BlockSpan b = blockAtOffset(offset);
+    const int column = offset - b.position - b.number;
+    return column > b.textLength ? offset - 1 : offset;
+}
+
+// ---- Selection and text ----
+
+void QTextDocumentAdapter::setSelection(int start, int length)
+{
+    const std::int64_t end = static_cast<std::int64_t>(start) + std::max(length, 0);
+    m_selStart = snap(start);
+    const int selEnd = snap(static_cast<int>(std::min<std::int64_t>(end, this->length())));
+    m_selLength = std::max(0, selEnd - m_selStart);
+}
+
+bool QTextDocumentAdapter::selectionIsPending() const
+{
+    return !m_pending.empty() && m_selLength > 0 && m_selStart == committedLength()
+           && m_selStart + m_selLength == length();
+}
+
+std::string QTextDocumentAdapter::text() const
+{
+    const_cast<QTextDocumentAdapter *>(this)->flush();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(length()));
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        if (block != m_document->begin())
+            out += "\r\n";
+        out += toCp1252Units(block.text());
+    }
+    return out;
+}
+
+int QTextDocumentAdapter::lineCount() const
+{
+    const_cast<QTextDocumentAdapter *>(this)->flush();
+    return m_document->blockCount();
+}
+
+std::string QTextDocumentAdapter::line(int index) const
+{
+    const_cast<QTextDocumentAdapter *>(this)->flush();
+    const QTextBlock block = m_document->findBlockByNumber(index);
+    return block.isValid() ? toCp1252Units(block.text()) : std::string();
+}
+
+void QTextDocumentAdapter::replaceSelection(std::string_view text)
+{
+    const std::string normalised = normaliseBreaks(text);
+    if (m_selLength == 0 && m_selStart == length()) {
+        // Appending: hold the text back until its format is known.
+        flush();
+        m_pending = normalised;
+        m_pendingStyleSet = m_pendingSizeSet = m_pendingColorSet = false;
+        m_selStart = length();
+        return;
+    }
+    flush();
+    if (m_selLength > 0) {
+        m_cursor.setPosition(toPosition(m_selStart));
+        m_cursor.setPosition(toPosition(m_selStart + m_selLength), QTextCursor::KeepAnchor);
+        m_cursor.removeSelectedText();
+        changed();
+    }
+    if (!normalised.empty()) {
+        const QTextCharFormat format = insertionFormat(m_selStart);
+        m_cursor.setPosition(toPosition(m_selStart));
+        m_cursor.insertText(toQtText(normalised), format);
+        changed();
+    }
+    m_selStart += static_cast<int>(normalised.size());
+    m_selLength = 0;
+}
+
+// The format typed text gets at `offset`: that of the character before it, or of the first one
+// at the very start. Taken from Qt whole, so that properties the interface does not know (a
+// font family) carry over as well.
+QTextCharFormat QTextDocumentAdapter::insertionFormat(int offset) const
+{
+    const int committed = committedLength();
+    if (committed == 0)
+        return toQt(defaultFormat());
+    const int position = toPosition(offset > 0 ? offset - 1 : 0);
+    const QTextBlock block = m_document->findBlock(position);
+    if (position >= block.position() + block.length() - 1) {
+        // A separator: the CR LF, whose format Qt keeps as the next block's.
+        if (block.next().isValid())
+            return block.next().charFormat();
+        return block.charFormat();
+    }
+    QTextCursor c(m_document);
+    c.setPosition(position + 1);
+    return c.charFormat();
+}
+
+void QTextDocumentAdapter::flush()
+{
+    if (m_pending.empty() || !m_document)
+        return;
+    if (!m_pendingStyleSet || !m_pendingSizeSet || !m_pendingColorSet) {
+        const CharFormat before = committedLength() > 0 ? formatAtPosition(m_document->characterCount() - 2)
+                                                        : defaultFormat();
+        if (!m_pendingStyleSet)
+            m_pendingFormat.style = before.style;
+        if (!m_pendingSizeSet)
+            m_pendingFormat.size = before.size;
+        if (!m_pendingColorSet)
+            m_pendingFormat.color = before.color;
+    }
+    m_cursor.movePosition(QTextCursor::End);
+    m_cursor.insertText(toQtText(m_pending), toQt(m_pendingFormat));
+    m_pending.clear();
+    changed();
+}
+
+void QTextDocumentAdapter::clear()
+{
+    m_pending.clear();
+    m_cursor.select(QTextCursor::Document);
+    m_cursor.removeSelectedText();
+    const QTextBlock first = m_document->begin();
+    if (QTextList *list = first.textList())
+        list->remove(first);
+    m_cursor.setBlockFormat(QTextBlockFormat());
+    m_cursor.setBlockCharFormat(QTextCharFormat());
+    m_selStart = m_selLength = 0;
+    changed();
+}
+
+// ---- Character formats ----
+
+CharFormat QTextDocumentAdapter::defaultFormat() const
+{
+    const QFont font = m_document->defaultFont();
+    CharFormat f;
+    f.style = core::CharStyle{font.bold(), font.italic(), font.underline()};
+    f.size = font.pointSize() > 0 ? font.pointSize() : 10;
+    f.color = core::kBlack;
+    return f;
+}
+
+CharFormat QTextDocumentAdapter::toCore(const QTextCharFormat &q) const
+{
+    const CharFormat base = defaultFormat();
+    CharFormat f;
+    f.style.bold = q.hasProperty(QTextFormat::FontWeight) ? q.fontWeight() > QFont::Medium : base.style.bold;
+    f.style.italic = q.hasProperty(QTextFormat::FontItalic) ? q.fontItalic() : base.style.italic;
+    f.style.underline = q.fontUnderline();
+    f.size = q.hasProperty(QTextFormat::FontPointSize) ? qRound(q.fontPointSize()) : base.size;
+    if (q.hasProperty(QTextFormat::ForegroundBrush)) {
+        const QColor c = q.foreground().color();
+        f.color = core::Color{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                              static_cast<std::uint8_t>(c.blue())};
+    }
+    return f;
+}
+
+const std::vector<QTextDocumentAdapter::Fragment> &QTextDocumentAdapter::fragmentsOf(const QTextBlock &block) const
+{
+    if (m_fragmentsBlock == block.blockNumber() && m_fragmentsRevision == m_revision)
+        return m_fragments;
+    m_fragments.clear();
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const CharFormat f = toCore(fragment.charFormat());
+        const int start = fragment.position();
+        const int end = start + fragment.length();
+        if (!m_fragments.empty() && m_fragments.back().end == start && m_fragments.back().format == f)
+            m_fragments.back().end = end;
+        else
+            m_fragments.push_back({start, end, f});
+    }
+    m_fragmentsBlock = block.blockNumber();
+    m_fragmentsRevision = m_revision;
+    return m_fragments;
+}
+
+// The format of the character at a Qt position; a block's separator is the CR LF of the
+// interface, whose format Qt keeps as the next block's character format.
+CharFormat QTextDocumentAdapter::formatAtPosition(int position) const
+{
+    const QTextBlock block = m_document->findBlock(position);
+    const int textEnd = block.position() + block.length() - 1;
+    if (position >= textEnd) {
+        const QTextBlock next = block.next();
+        if (next.isValid())
+            return toCore(next.charFormat());
+        if (position > 0)
+            return formatAtPosition(position - 1);
+        return toCore(block.charFormat());
+    }
+    const std::vector<Fragment> &fragments = fragmentsOf(block);
+    auto it = std::upper_bound(fragments.begin(), fragments.end(), position,
+                               [](int p, const Fragment &f) { return p < f.start; });
+    return it == fragments.begin() ? toCore(block.charFormat()) : std::prev(it)->format;
+}
+
+core::SelectionFormat QTextDocumentAdapter::selectionFormat() const
+{
+    const_cast<QTextDocumentAdapter *>(this)->flush();
+    core::SelectionFormat result;
+    if (committedLength() == 0) {
+        result.format = defaultFormat();
+        return result;
+    }
+    if (m_selLength == 0) {
+        const int at = m_selStart < committedLength() ? m_selStart : committedLength() - 1;
+        result.format = formatAtPosition(toPosition(at));
+        return result;
+    }
+    const int start = toPosition(m_selStart);
+    const int end = toPosition(m_selStart + m_selLength);
+    bool first = true;
+    auto take = [&](const CharFormat &f) {
+        if (first) {
+            result.format = f;
+            first = false;
+            return;
+        }
+        const CharFormat &r = result.format;
+        result.boldUniform = result.boldUniform && f.style.bold == r.style.bold;
+        result.italicUniform = result.italicUniform && f.style.italic == r.style.italic;
+        result.underlineUniform = result.underlineUniform && f.style.underline == r.style.underline;
+        result.sizeUniform = result.sizeUniform && f.size == r.size;
+        result.colorUniform = result.colorUniform && f.color == r.color;
+    };
+    for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const std::vector<Fragment> &fragments = fragmentsOf(block);
+        auto it = std::upper_bound(fragments.begin(), fragments.end(), start,
+                                   [](int p, const Fragment &f) { return p < f.start; });
+        if (it != fragments.begin())
+            --it;
+        for (; it != fragments.end() && it->start < end; ++it) {
+            if (it->end > start)
+                take(it->format);
+        }
+        const int separator = block.position() + block.length() - 1;
+        if (separator < end && block.next().isValid())
+            take(toCore(block.next().charFormat()));
+    }
+    return result;
+}
+
+void QTextDocumentAdapter::setSelectionStyle(core::CharStyle style)
+{
+    if (m_selLength == 0)
+        return;
+    if (selectionIsPending()) {
+        m_pendingFormat.style = style;
+        m_pendingStyleSet = true;
+        return;
+    }
+    flush();
+    QTextCharFormat q;
+    q.setFontWeight(style.bold ? QFont::Bold : QFont::Normal);
+    q.setFontItalic(style.italic);
+    q.setFontUnderline(style.underline);
+    m_cursor.setPosition(toPosition(m_selStart));
+    m_cursor.setPosition(toPosition(m_selStart + m_selLength), QTextCursor::KeepAnchor);
+    m_cursor.mergeCharFormat(q);
+    changed();
+}
+
+void QTextDocumentAdapter::setSelectionSize(int points)
+{
+    if (m_selLength == 0)
+        return;
+    if (selectionIsPending()) {
+        m_pendingFormat.size = points;
+        m_pendingSizeSet = true;
+        return;
+    }
+    flush();
+    QTextCharFormat q;
+    q.setFontPointSize(points);
+    m_cursor.setPosition(toPosition(m_selStart));
+    m_cursor.setPosition(toPosition(m_selStart + m_selLength), QTextCursor::KeepAnchor);
+    m_cursor.mergeCharFormat(q);
+    changed();
+}
+
+void QTextDocumentAdapter::setSelectionColor(core::Color color)
+{
+    if (m_selLength == 0)
+        return;
+    if (selectionIsPending()) {
+        m_pendingFormat.color = color;
+        m_pendingColorSet = true;
+        return;
+    }
+    flush();
+    QTextCharFormat q;
+    q.setForeground(QColor(color.red, color.green, color.blue));
+    m_cursor.setPosition(toPosition(m_selStart));
+    m_cursor.setPosition(toPosition(m_selStart + m_selLength), QTextCursor::KeepAnchor);
+    m_cursor.mergeCharFormat(q);
+    changed();
+}
+
+// ---- Paragraph formats ----
+
+core::ParagraphFormat QTextDocumentAdapter::paragraphFormat() const
+{
+    const_cast<QTextDocumentAdapter *>(this)->flush();
+    const QTextBlock block = m_document->findBlock(toPosition(m_selStart));
+    return core::ParagraphFormat{alignmentOf(block.blockFormat().alignment()),
+                                 block.textList() ? Numbering::Bullet : Numbering::None};
+}
+
+template <class Visit>
+void QTextDocumentAdapter::forSelectedBlocks(Visit visit)
+{
+    flush();
+    const QTextBlock first = m_document->findBlock(toPosition(m_selStart));
+    const QTextBlock last =
+        m_selLength > 0 ? m_document->findBlock(toPosition(m_selStart + m_selLength - 1)) : first;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        visit(block);
+        if (block == last)
+            break;
+    }
+}
+
+void QTextDocumentAdapter::setParagraphAlignment(Alignment alignment)
+{
+    forSelectedBlocks([&](const QTextBlock &block) {
+        // The renderer sets the format after every piece; most calls change nothing.
+        if (alignmentOf(block.blockFormat().alignment()) == alignment)
+            return;
+        QTextBlockFormat f;
+        f.setAlignment(toQt(alignment));
+        QTextCursor c(block);
+        c.mergeBlockFormat(f);
+        changed();
+    });
+}
+
+void QTextDocumentAdapter::setParagraphNumbering(Numbering numbering)
+{
+    forSelectedBlocks([&](const QTextBlock &block) {
+        QTextList *list = block.textList();
+        if ((list != nullptr) == (numbering == Numbering::Bullet))
+            return;
+        if (numbering == Numbering::Bullet) {
+            // Consecutive bullets share one list.
+            QTextList *previous = block.previous().isValid() ? block.previous().textList() : nullptr;
+            if (previous && previous->format().style() == QTextListFormat::ListDisc) {
+                previous->add(block);
+            } else {
+                QTextCursor c(block);
+                c.createList(QTextListFormat::ListDisc);
+            }
+        } else {
+            // Leaving the list hands its indent to the block; keep the block's own.
+            const int indent = block.blockFormat().indent();
+            list->remove(block);
+            QTextBlockFormat f = block.blockFormat();
+            f.setIndent(indent);
+            QTextCursor(block).setBlockFormat(f);
+        }
+        changed();
+    });
+}
+
+} // namespace kiv::app
