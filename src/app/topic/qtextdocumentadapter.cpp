@@ -71,6 +71,22 @@ QString toQtText(std::string_view normalised)
     return out;
 }
 
+// Appends Windows-1252 text, one QChar a byte.
+void appendQtText(QString &out, std::string_view cp1252)
+{
+    static const std::u16string table = [] {
+        std::string all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[static_cast<std::size_t>(i)] = static_cast<char>(i);
+        return core::cp1252ToUtf16(all);
+    }();
+    const qsizetype at = out.size();
+    out.resize(at + static_cast<qsizetype>(cp1252.size()));
+    QChar *data = out.data() + at;
+    for (char c : cp1252)
+        *data++ = QChar(table[static_cast<unsigned char>(c)]);
+}
+
 QTextCharFormat toQt(const CharFormat &f)
 {
     QTextCharFormat q;
@@ -119,8 +135,13 @@ QTextDocumentAdapter::~QTextDocumentAdapter()
 
 int QTextDocumentAdapter::committedLength() const
 {
-    // Every block but the last ends with a break that the interface counts twice.
-    return m_document->characterCount() - 1 + m_document->blockCount() - 1;
+    // Every block but the last ends with a break that the interface counts twice. Qt walks its
+    // tree for the character count, so the adapter keeps the figure while nothing changes.
+    if (m_lengthRevision != m_revision) {
+        m_length = m_document->characterCount() - 1 + m_document->blockCount() - 1;
+        m_lengthRevision = m_revision;
+    }
+    return m_length;
 }
 
 int QTextDocumentAdapter::length() const
@@ -205,12 +226,24 @@ void QTextDocumentAdapter::setSelection(int start, int length)
     m_selStart = snap(start);
     const int selEnd = snap(static_cast<int>(std::min<std::int64_t>(end, this->length())));
     m_selLength = std::max(0, selEnd - m_selStart);
+    // Held-back text stays held back only while the caller works at the end; once it looks
+    // elsewhere (a finished rendering puts the caret at 0), the document gets it.
+    if (!m_pendingRuns.empty() && m_selStart < committedLength() + static_cast<int>(m_pendingRuns.back().start))
+        flush();
 }
 
+// Whether the selection is exactly the last run held back.
 bool QTextDocumentAdapter::selectionIsPending() const
 {
-    return !m_pending.empty() && m_selLength > 0 && m_selStart == committedLength()
+    return !m_pendingRuns.empty() && m_selLength > 0
+           && m_selStart == committedLength() + static_cast<int>(m_pendingRuns.back().start)
            && m_selStart + m_selLength == length();
+}
+
+// Whether text is held back and the caret sits after it.
+bool QTextDocumentAdapter::selectionAtPendingEnd() const
+{
+    return !m_pending.empty() && m_selLength == 0 && m_selStart == length();
 }
 
 std::string QTextDocumentAdapter::text() const
@@ -243,10 +276,12 @@ void QTextDocumentAdapter::replaceSelection(std::string_view text)
 {
     const std::string normalised = normaliseBreaks(text);
     if (m_selLength == 0 && m_selStart == length()) {
-        // Appending: hold the text back until its format is known.
-        flush();
-        m_pending = normalised;
-        m_pendingStyleSet = m_pendingSizeSet = m_pendingColorSet = false;
+        // Appending: hold the text back until its format is known, and runs of one format
+        // until they can be written together.
+        if (!normalised.empty()) {
+            m_pendingRuns.push_back(PendingRun{m_pending.size(), {}, false, false, false, std::nullopt});
+            m_pending += normalised;
+        }
         m_selStart = length();
         return;
     }
@@ -292,25 +327,97 @@ void QTextDocumentAdapter::flush()
 {
     if (m_pending.empty() || !m_document)
         return;
-    if (!m_pendingStyleSet || !m_pendingSizeSet || !m_pendingColorSet) {
-        const CharFormat before = committedLength() > 0 ? formatAtPosition(m_document->characterCount() - 2)
-                                                        : defaultFormat();
-        if (!m_pendingStyleSet)
-            m_pendingFormat.style = before.style;
-        if (!m_pendingSizeSet)
-            m_pendingFormat.size = before.size;
-        if (!m_pendingColorSet)
-            m_pendingFormat.color = before.color;
+    const int length = committedLength() + static_cast<int>(m_pending.size());
+    // The cursor stays at the end after an append; moving it would make Qt look at the block's
+    // text direction.
+    m_cursor.clearSelection();
+    if (!m_cursor.atEnd())
+        m_cursor.movePosition(QTextCursor::End);
+
+    // Attributes nobody set are those of the character before.
+    for (std::size_t i = 0; i < m_pendingRuns.size(); ++i) {
+        PendingRun &run = m_pendingRuns[i];
+        if (run.styleSet && run.sizeSet && run.colorSet)
+            continue;
+        const CharFormat previous = i > 0 ? m_pendingRuns[i - 1].format
+                                    : committedLength() > 0 ? formatAtPosition(m_document->characterCount() - 2)
+                                                            : defaultFormat();
+        if (!run.styleSet)
+            run.format.style = previous.style;
+        if (!run.sizeSet)
+            run.format.size = previous.size;
+        if (!run.colorSet)
+            run.format.color = previous.color;
     }
-    m_cursor.movePosition(QTextCursor::End);
-    m_cursor.insertText(toQtText(m_pending), toQt(m_pendingFormat));
+
+    // Neighbouring runs of one format go in with one insert. Each break becomes a block with
+    // the format it inherits, or with the one the caller gave it right after the break, so
+    // that Qt need not change it afterwards.
+    QTextBlockFormat blockFormat = m_document->lastBlock().blockFormat();
+    QString buffer;
+    CharFormat bufferFormat;
+    auto writeBuffer = [&] {
+        if (!buffer.isEmpty())
+            m_cursor.insertText(buffer, qtFormat(bufferFormat));
+        buffer.clear();
+    };
+    for (const PendingRun &run : m_pendingRuns) {
+        if (!buffer.isEmpty() && !(bufferFormat == run.format))
+            writeBuffer();
+        bufferFormat = run.format;
+        const std::size_t end = &run == &m_pendingRuns.back() ? m_pending.size() : (&run + 1)->start;
+        bool applied = false;
+        std::size_t from = run.start;
+        for (std::size_t cr = m_pending.find('\r', from); from < end; cr = m_pending.find('\r', from)) {
+            const std::size_t stop = (cr == std::string::npos || cr >= end) ? end : cr;
+            appendQtText(buffer, std::string_view(m_pending).substr(from, stop - from));
+            if (stop == end)
+                break;
+            writeBuffer();
+            QTextBlockFormat next = blockFormat;
+            if (stop + 2 == end && run.paragraphAfter) {
+                next.setAlignment(toQt(run.paragraphAfter->alignment));
+                if (run.paragraphAfter->numbering == Numbering::None)
+                    next.setObjectIndex(-1);
+                applied = true;
+            }
+            m_cursor.insertBlock(next, qtFormat(run.format));
+            blockFormat = next;
+            from = stop + 2;
+        }
+        if (run.paragraphAfter) {
+            writeBuffer();
+            const QTextBlock last = m_document->lastBlock();
+            if (!applied || (run.paragraphAfter->numbering == Numbering::Bullet && !last.textList())) {
+                applyParagraph(last, *run.paragraphAfter);
+                blockFormat = m_document->lastBlock().blockFormat();
+            }
+        }
+    }
+    writeBuffer();
     m_pending.clear();
+    m_pendingRuns.clear();
     changed();
+    m_length = length;
+    m_lengthRevision = m_revision;
+}
+
+const QTextCharFormat &QTextDocumentAdapter::qtFormat(const CharFormat &format)
+{
+    for (const auto &[known, qt] : m_formats) {
+        if (known == format)
+            return qt;
+    }
+    if (m_formats.size() >= 32)
+        m_formats.clear();
+    m_formats.emplace_back(format, toQt(format));
+    return m_formats.back().second;
 }
 
 void QTextDocumentAdapter::clear()
 {
     m_pending.clear();
+    m_pendingRuns.clear();
     m_cursor.select(QTextCursor::Document);
     m_cursor.removeSelectedText();
     const QTextBlock first = m_document->begin();
@@ -336,7 +443,12 @@ CharFormat QTextDocumentAdapter::defaultFormat() const
 
 CharFormat QTextDocumentAdapter::toCore(const QTextCharFormat &q) const
 {
-    const CharFormat base = defaultFormat();
+    return toCore(q, defaultFormat());
+}
+
+// `base` stands for what the format leaves to the document's default font.
+CharFormat QTextDocumentAdapter::toCore(const QTextCharFormat &q, const CharFormat &base) const
+{
     CharFormat f;
     f.style.bold = q.hasProperty(QTextFormat::FontWeight) ? q.fontWeight() > QFont::Medium : base.style.bold;
     f.style.italic = q.hasProperty(QTextFormat::FontItalic) ? q.fontItalic() : base.style.italic;
@@ -350,16 +462,20 @@ CharFormat QTextDocumentAdapter::toCore(const QTextCharFormat &q) const
     return f;
 }
 
-const std::vector<QTextDocumentAdapter::Fragment> &QTextDocumentAdapter::fragmentsOf(const QTextBlock &block) const
+// The character formats of one block, merged where equal; kept for the block read last, since
+// the converter reads a paragraph run by run.
+const std::vector<QTextDocumentAdapter::Fragment> &QTextDocumentAdapter::fragmentsOf(int blockNumber) const
 {
-    if (m_fragmentsBlock == block.blockNumber() && m_fragmentsRevision == m_revision)
+    if (m_fragmentsBlock == blockNumber && m_fragmentsRevision == m_revision)
         return m_fragments;
     m_fragments.clear();
+    const QTextBlock block = m_document->findBlockByNumber(blockNumber);
+    const CharFormat base = defaultFormat();
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
             continue;
-        const CharFormat f = toCore(fragment.charFormat());
+        const CharFormat f = toCore(fragment.charFormat(), base);
         const int start = fragment.position();
         const int end = start + fragment.length();
         if (!m_fragments.empty() && m_fragments.back().end == start && m_fragments.back().format == f)
@@ -367,7 +483,7 @@ const std::vector<QTextDocumentAdapter::Fragment> &QTextDocumentAdapter::fragmen
         else
             m_fragments.push_back({start, end, f});
     }
-    m_fragmentsBlock = block.blockNumber();
+    m_fragmentsBlock = blockNumber;
     m_fragmentsRevision = m_revision;
     return m_fragments;
 }
@@ -386,7 +502,7 @@ CharFormat QTextDocumentAdapter::formatAtPosition(int position) const
             return formatAtPosition(position - 1);
         return toCore(block.charFormat());
     }
-    const std::vector<Fragment> &fragments = fragmentsOf(block);
+    const std::vector<Fragment> &fragments = fragmentsOf(block.blockNumber());
     auto it = std::upper_bound(fragments.begin(), fragments.end(), position,
                                [](int p, const Fragment &f) { return p < f.start; });
     return it == fragments.begin() ? toCore(block.charFormat()) : std::prev(it)->format;
@@ -421,9 +537,23 @@ core::SelectionFormat QTextDocumentAdapter::selectionFormat() const
         result.sizeUniform = result.sizeUniform && f.size == r.size;
         result.colorUniform = result.colorUniform && f.color == r.color;
     };
+    // Within one paragraph (what the converter asks) the cached block and its fragments answer.
+    const BlockSpan span = blockAtOffset(m_selStart);
+    if (start >= span.position && end <= span.position + span.textLength) {
+        const std::vector<Fragment> &fragments = fragmentsOf(span.number);
+        auto it = std::upper_bound(fragments.begin(), fragments.end(), start,
+                                   [](int p, const Fragment &f) { return p < f.start; });
+        if (it != fragments.begin())
+            --it;
+        for (; it != fragments.end() && it->start < end; ++it) {
+            if (it->end > start)
+                take(it->format);
+        }
+        return result;
+    }
     for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
-        const std::vector<Fragment> &fragments = fragmentsOf(block);
+        const std::vector<Fragment> &fragments = fragmentsOf(block.blockNumber());
         auto it = std::upper_bound(fragments.begin(), fragments.end(), start,
                                    [](int p, const Fragment &f) { return p < f.start; });
         if (it != fragments.begin())
@@ -444,8 +574,8 @@ void QTextDocumentAdapter::setSelectionStyle(core::CharStyle style)
     if (m_selLength == 0)
         return;
     if (selectionIsPending()) {
-        m_pendingFormat.style = style;
-        m_pendingStyleSet = true;
+        m_pendingRuns.back().format.style = style;
+        m_pendingRuns.back().styleSet = true;
         return;
     }
     flush();
@@ -464,8 +594,8 @@ void QTextDocumentAdapter::setSelectionSize(int points)
     if (m_selLength == 0)
         return;
     if (selectionIsPending()) {
-        m_pendingFormat.size = points;
-        m_pendingSizeSet = true;
+        m_pendingRuns.back().format.size = points;
+        m_pendingRuns.back().sizeSet = true;
         return;
     }
     flush();
@@ -482,8 +612,8 @@ void QTextDocumentAdapter::setSelectionColor(core::Color color)
     if (m_selLength == 0)
         return;
     if (selectionIsPending()) {
-        m_pendingFormat.color = color;
-        m_pendingColorSet = true;
+        m_pendingRuns.back().format.color = color;
+        m_pendingRuns.back().colorSet = true;
         return;
     }
     flush();
@@ -519,44 +649,79 @@ void QTextDocumentAdapter::forSelectedBlocks(Visit visit)
     }
 }
 
+// Gives one block an alignment and numbering.
+void QTextDocumentAdapter::applyParagraph(const QTextBlock &block, core::ParagraphFormat format)
+{
+    if (alignmentOf(block.blockFormat().alignment()) != format.alignment) {
+        QTextBlockFormat f;
+        f.setAlignment(toQt(format.alignment));
+        QTextCursor(block).mergeBlockFormat(f);
+        changed();
+    }
+    QTextList *list = block.textList();
+    if ((list != nullptr) == (format.numbering == Numbering::Bullet))
+        return;
+    if (format.numbering == Numbering::Bullet) {
+        // Consecutive bullets share one list.
+        QTextList *previous = block.previous().isValid() ? block.previous().textList() : nullptr;
+        if (previous && previous->format().style() == QTextListFormat::ListDisc)
+            previous->add(block);
+        else
+            QTextCursor(block).createList(QTextListFormat::ListDisc);
+    } else {
+        // Leaving the list hands its indent to the block; keep the block's own.
+        const int indent = block.blockFormat().indent();
+        list->remove(block);
+        QTextBlockFormat f = block.blockFormat();
+        f.setIndent(indent);
+        QTextCursor(block).setBlockFormat(f);
+    }
+    changed();
+}
+
+// The format the last paragraph will have once the held-back text is written: a new paragraph
+// takes the format of the one it was split from.
+core::ParagraphFormat QTextDocumentAdapter::pendingEndParagraph() const
+{
+    for (auto it = m_pendingRuns.rbegin(); it != m_pendingRuns.rend(); ++it) {
+        if (it->paragraphAfter)
+            return *it->paragraphAfter;
+    }
+    const QTextBlock last = m_document->lastBlock();
+    return core::ParagraphFormat{alignmentOf(last.blockFormat().alignment()),
+                                 last.textList() ? Numbering::Bullet : Numbering::None};
+}
+
 void QTextDocumentAdapter::setParagraphAlignment(Alignment alignment)
 {
+    // The renderer sets the end paragraph's format after every piece; while text is held back,
+    // the change waits with it.
+    if (selectionAtPendingEnd()) {
+        core::ParagraphFormat end = pendingEndParagraph();
+        if (end.alignment != alignment) {
+            end.alignment = alignment;
+            m_pendingRuns.back().paragraphAfter = end;
+        }
+        return;
+    }
     forSelectedBlocks([&](const QTextBlock &block) {
-        // The renderer sets the format after every piece; most calls change nothing.
-        if (alignmentOf(block.blockFormat().alignment()) == alignment)
-            return;
-        QTextBlockFormat f;
-        f.setAlignment(toQt(alignment));
-        QTextCursor c(block);
-        c.mergeBlockFormat(f);
-        changed();
+        const Numbering numbering = block.textList() ? Numbering::Bullet : Numbering::None;
+        applyParagraph(block, core::ParagraphFormat{alignment, numbering});
     });
 }
 
 void QTextDocumentAdapter::setParagraphNumbering(Numbering numbering)
 {
-    forSelectedBlocks([&](const QTextBlock &block) {
-        QTextList *list = block.textList();
-        if ((list != nullptr) == (numbering == Numbering::Bullet))
-            return;
-        if (numbering == Numbering::Bullet) {
-            // Consecutive bullets share one list.
-            QTextList *previous = block.previous().isValid() ? block.previous().textList() : nullptr;
-            if (previous && previous->format().style() == QTextListFormat::ListDisc) {
-                previous->add(block);
-            } else {
-                QTextCursor c(block);
-                c.createList(QTextListFormat::ListDisc);
-            }
-        } else {
-            // Leaving the list hands its indent to the block; keep the block's own.
-            const int indent = block.blockFormat().indent();
-            list->remove(block);
-            QTextBlockFormat f = block.blockFormat();
-            f.setIndent(indent);
-            QTextCursor(block).setBlockFormat(f);
+    if (selectionAtPendingEnd()) {
+        core::ParagraphFormat end = pendingEndParagraph();
+        if (end.numbering != numbering) {
+            end.numbering = numbering;
+            m_pendingRuns.back().paragraphAfter = end;
         }
-        changed();
+        return;
+    }
+    forSelectedBlocks([&](const QTextBlock &block) {
+        applyParagraph(block, core::ParagraphFormat{alignmentOf(block.blockFormat().alignment()), numbering});
     });
 }
 

@@ -5,11 +5,14 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTextCharFormat>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kiv::app {
@@ -19,9 +22,9 @@ namespace kiv::app {
 // Qt counts a paragraph break as one position; this adapter maps every offset so that callers
 // see the CR LF counting of the interface. Alignment is the block format's, a bullet is
 // membership of a disc-style QTextList. Text appended at the end (what the renderer does run by
-// run) is held back and written with its final format in one insert; any other operation writes
-// it first, and so does flush(). The caller opens an edit block around a whole rendering, so
-// that Qt lays out the document once.
+// run) is held back and written with its final format, neighbours of one format in one insert;
+// reading, editing elsewhere, a selection away from the end and flush() write it. The caller
+// opens an edit block around a whole rendering, so that Qt lays out the document once.
 //
 // The adapter does not own the document. It reads the document's character formats through a
 // cache that its own edits and the document's change signal invalidate; Qt delays that signal
@@ -79,13 +82,18 @@ private:
     int committedLength() const;
     int snap(int offset) const;
     BlockSpan blockAtOffset(int offset) const;
-    const std::vector<Fragment> &fragmentsOf(const QTextBlock &block) const;
+    const std::vector<Fragment> &fragmentsOf(int blockNumber) const;
     core::CharFormat formatAtPosition(int position) const;
     core::CharFormat defaultFormat() const;
     core::CharFormat toCore(const QTextCharFormat &format) const;
+    core::CharFormat toCore(const QTextCharFormat &format, const core::CharFormat &base) const;
     QTextCharFormat insertionFormat(int offset) const;
+    const QTextCharFormat &qtFormat(const core::CharFormat &format);
     void changed() { ++m_revision; }
     bool selectionIsPending() const;
+    bool selectionAtPendingEnd() const;
+    core::ParagraphFormat pendingEndParagraph() const;
+    void applyParagraph(const QTextBlock &block, core::ParagraphFormat format);
     template <class Visit>
     void forSelectedBlocks(Visit visit);
 
@@ -95,14 +103,26 @@ private:
     int m_selStart = 0;
     int m_selLength = 0;
 
-    // Text appended at the end and not yet written: CR LF breaks, Windows-1252.
+    // Runs appended at the end and not yet written: CR LF breaks, Windows-1252. A run's
+    // attributes that nobody set are those of the character before it.
+    struct PendingRun {
+        std::size_t start = 0; // in m_pending
+        core::CharFormat format;
+        bool styleSet = false;
+        bool sizeSet = false;
+        bool colorSet = false;
+        // The alignment and numbering the last paragraph gets after this run.
+        std::optional<core::ParagraphFormat> paragraphAfter;
+    };
     std::string m_pending;
-    core::CharFormat m_pendingFormat;
-    bool m_pendingStyleSet = false;
-    bool m_pendingSizeSet = false;
-    bool m_pendingColorSet = false;
+    std::vector<PendingRun> m_pendingRuns;
+
+    // Formats written so far, as Qt's: an entry repeats a few formats many times.
+    std::vector<std::pair<core::CharFormat, QTextCharFormat>> m_formats;
 
     std::uint64_t m_revision = 0;
+    mutable int m_length = 0;
+    mutable std::uint64_t m_lengthRevision = ~0ull;
     mutable BlockSpan m_blockHint;
     mutable std::uint64_t m_blockHintRevision = ~0ull;
     mutable int m_fragmentsBlock = -1;

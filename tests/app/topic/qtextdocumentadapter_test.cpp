@@ -176,7 +176,7 @@ TEST_F(AdapterTest, showsEntriesLikeTheMemoryDocument)
 TEST_F(AdapterTest, generatedMarkup_showsAndConvertsLikeTheMemoryDocument)
 {
     topictest::Rng rng(11);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         const std::string markup = topictest::randomMarkup(rng);
         core::LinkList memoryLinks;
         core::LinkList adapterLinks;
