@@ -122,6 +122,41 @@ TEST_F(ConverterTest, typedText_showsAsTyped)
     EXPECT_EQ(convert(), "<B> &amp;lt;x&amp;GT; &amp;amp; & &nbsp &x; <A HREF=\"a.txt\">&lt;</A>");
 }
 
+TEST_F(ConverterTest, lessThanThatWouldSwallowText_isEscaped)
+{
+    // "<B x" has no ">" of its own: written raw, the ">" of the next tag would close it.
+    run("<B x ");
+    run("y", kBold);
+    run(" a</B>b", kBold); // would close the bold element early
+    run("<HR> <= <");      // shows literally anyway
+    EXPECT_EQ(convert(), "&lt;B x <B>y a&lt;/B>b</B><HR> <= <");
+}
+
+TEST_F(ConverterTest, formattedParagraphEndingWithLink_keepsItsFormat)
+{
+    run("see ");
+    link("plan", "plan.doc");
+    run("\r\n");
+    paragraph(0, Alignment::Center, Numbering::Bullet);
+    // The display gives a paragraph its format after plain text that ends an element; the
+    // elements therefore close before the link.
+    const std::string markup = convert();
+    EXPECT_EQ(markup, "<CENTER><LI>see </LI></CENTER><A HREF=\"plan.doc\">plan</A><br>");
+    MemoryDocument again;
+    show(again, markup);
+    EXPECT_EQ(topictest::paragraphs(again), "C* L L");
+}
+
+TEST_F(ConverterTest, linkThatCannotBeWritten_keepsItsText)
+{
+    link("a</a>b", "x.txt", kBold);
+    run(" ");
+    link("c", "t>u");
+    run(" ");
+    link("</B>", "y.txt", kBold);
+    EXPECT_EQ(convert(), "<B>a</a>b</B> c <B>&lt;/B></B>");
+}
+
 struct RoundTripCase {
     const char *name;
     std::string markup;
