@@ -48,29 +48,6 @@ std::string normaliseBreaks(std::string_view text)
     return out;
 }
 
-// The breaks of a normalised text as Qt's paragraph separators.
-QString toQtText(std::string_view normalised)
-{
-    if (normalised.find('\r') == std::string_view::npos)
-        return toQString(normalised);
-    std::string joined;
-    joined.reserve(normalised.size());
-    std::vector<qsizetype> breaks;
-    for (std::size_t i = 0; i < normalised.size(); ++i) {
-        if (normalised[i] == '\r') {
-            breaks.push_back(static_cast<qsizetype>(joined.size()));
-            joined += ' ';
-            ++i; // the LF
-        } else {
-            joined += normalised[i];
-        }
-    }
-    QString out = toQString(joined);
-    for (qsizetype at : breaks)
-        out[at] = QChar::ParagraphSeparator;
-    return out;
-}
-
 // Appends Windows-1252 text, one QChar a byte.
 void appendQtText(QString &out, std::string_view cp1252)
 {
@@ -85,6 +62,22 @@ void appendQtText(QString &out, std::string_view cp1252)
     QChar *data = out.data() + at;
     for (char c : cp1252)
         *data++ = QChar(table[static_cast<unsigned char>(c)]);
+}
+
+// A normalised text with its breaks as Qt's paragraph separators.
+QString toQtText(std::string_view normalised)
+{
+    QString out;
+    out.reserve(static_cast<qsizetype>(normalised.size()));
+    for (std::size_t from = 0; from <= normalised.size();) {
+        const std::size_t cr = std::min(normalised.find('\r', from), normalised.size());
+        appendQtText(out, normalised.substr(from, cr - from));
+        if (cr == normalised.size())
+            break;
+        out += QChar::ParagraphSeparator;
+        from = cr + 2;
+    }
+    return out;
 }
 
 QTextCharFormat toQt(const CharFormat &f)
@@ -110,10 +103,11 @@ Qt::Alignment toQt(Alignment a)
     }
 }
 
+// Justified and unset count as left, the only other alignment a topic knows.
 Alignment alignmentOf(Qt::Alignment a)
 {
-    if (a & (Qt::AlignHCenter | Qt::AlignJustify))
-        return a & Qt::AlignHCenter ? Alignment::Center : Alignment::Left;
+    if (a & Qt::AlignHCenter)
+        return Alignment::Center;
     return (a & Qt::AlignRight) ? Alignment::Right : Alignment::Left;
 }
 
