@@ -1,0 +1,105 @@
+#include "formatbar.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+
+namespace kiv::app {
+
+namespace {
+
+// Each channel (1 - f) * x + f * y, truncated toward zero.
+QColor blendColor(QColor x, QColor y, double f)
+{
+    const auto mix = [f](int a, int b) { return static_cast<int>((1.0 - f) * a + f * b); };
+    return QColor(mix(x.red(), y.red()), mix(x.green(), y.green()), mix(x.blue(), y.blue()));
+}
+
+QIcon icon(const QString &name) { return QIcon(QStringLiteral(":/icons/") + name); }
+
+} // namespace
+
+FormatBar::FormatBar(QWidget *parent) : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("ToolBar1"));
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setContentsMargins(0, 0, 0, 0);
+
+    m_dropDownMenu = new QMenu(this);
+    m_titel1 = m_dropDownMenu->addAction(icon(QStringLiteral("heading.svg")), QStringLiteral("Titel"));
+    m_eintrag1 = m_dropDownMenu->addAction(icon(QStringLiteral("entry.svg")), QStringLiteral("Eintrag"));
+    m_entryType = new QAction(icon(QStringLiteral("entry.svg")), QStringLiteral("Eintragsart"), this);
+    m_entryType->setToolTip(QStringLiteral("Titel oder Eintrag"));
+    m_entryTypeButton = new QToolButton(this);
+    m_entryTypeButton->setDefaultAction(m_entryType);
+    m_entryTypeButton->setMenu(m_dropDownMenu);
+    m_entryTypeButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_entryTypeButton->setAutoRaise(true);
+    addWidget(m_entryTypeButton);
+    addSeparator();
+
+    m_alignGroup = new QActionGroup(this);
+    m_alignGroup->setExclusive(true);
+    m_alignLeft = addCheckable(QStringLiteral("align-left.svg"), QStringLiteral("Linksbündig"));
+    m_alignCenter = addCheckable(QStringLiteral("align-center.svg"), QStringLiteral("Zentriert"));
+    m_alignRight = addCheckable(QStringLiteral("align-right.svg"), QStringLiteral("Rechtsbündig"));
+    for (QAction *a : {m_alignLeft, m_alignCenter, m_alignRight})
+        m_alignGroup->addAction(a);
+    m_alignLeft->setChecked(true);
+    addSeparator();
+    m_bullet = addCheckable(QStringLiteral("bullet.svg"), QStringLiteral("Aufzählung"));
+    addSeparator();
+    m_italic = addCheckable(QStringLiteral("italic.svg"), QStringLiteral("Kursiv"));
+    m_bold = addCheckable(QStringLiteral("bold.svg"), QStringLiteral("Fett"));
+    addSeparator();
+    m_calendar = addAction(icon(QStringLiteral("calendar.svg")), QStringLiteral("Datum einfügen"));
+    m_insertLink = addAction(icon(QStringLiteral("link.svg")), QStringLiteral("Verknüpfung einfügen"));
+}
+
+void FormatBar::setHeadingPicture(bool heading)
+{
+    m_entryType->setIcon(icon(heading ? QStringLiteral("heading.svg") : QStringLiteral("entry.svg")));
+}
+
+QAction *FormatBar::addCheckable(const QString &iconName, const QString &hint)
+{
+    QAction *a = addAction(icon(iconName), hint);
+    a->setCheckable(true);
+    return a;
+}
+
+QImage FormatBar::gradientImage(int height, QColor face)
+{
+    QImage image(1, qMax(height, 1), QImage::Format_RGB32);
+    image.fill(face);
+    const int count = height / 3;
+    const QColor white(255, 255, 255);
+    const QColor grey(128, 128, 128);
+    for (int i = 0; i < height; ++i) {
+        QColor c = face;
+        if (i < count)
+            c = blendColor(face, white, double(count - i) / count * 0.5);
+        else if (i > height - count)
+            c = blendColor(face, grey, double(i + count - height) / count * 0.5);
+        image.setPixelColor(0, i, c);
+    }
+    return image;
+}
+
+void FormatBar::paintEvent(QPaintEvent *)
+{
+    const QColor face = palette().color(QPalette::Button);
+    if (face.rgb() != m_cachedColor || height() != m_cachedHeight || m_background.isNull()) {
+        m_background = QPixmap::fromImage(gradientImage(height(), face));
+        m_cachedColor = face.rgb();
+        m_cachedHeight = height();
+    }
+    QPainter painter(this);
+    painter.drawTiledPixmap(rect(), m_background);
+}
+
+} // namespace kiv::app
