@@ -79,9 +79,15 @@ LexiconFrame::LexiconFrame(QWidget *parent) : QFrame(parent)
 
 LexiconFrame::~LexiconFrame()
 {
-    // The panel may still call back while it is being destroyed; nothing must answer then.
+    // The children go after this frame's own members; whatever they report while they are torn
+    // down (a last save, editing ending, the focus leaving) must not reach the frame any more.
     m_helpPanel1->setOnTopicRequest({});
     m_helpPanel1->setOnTopicSave({});
+    disconnect(m_helpPanel1, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(m_topicsView->selectionModel(), nullptr, this, nullptr);
+    disconnect(m_topicsView, nullptr, this, nullptr);
+    disconnect(m_model, nullptr, this, nullptr);
 }
 
 void LexiconFrame::buildUi()
@@ -633,7 +639,17 @@ void LexiconFrame::setEntryKind(int kind)
 void LexiconFrame::toolButton2Click()
 {
     if (!m_calendar) {
-        m_calendar = new QCalendarWidget(m_helpPanel1);
+        // A raised box around the calendar, in the application's colours rather than the
+        // panel's tooltip yellow, so that it reads as a pop-up over the text.
+        m_calendarBox = new QFrame(m_helpPanel1);
+        m_calendarBox->setObjectName(QStringLiteral("CalendarBox"));
+        m_calendarBox->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+        m_calendarBox->setPalette(QApplication::palette());
+        m_calendarBox->setAutoFillBackground(true);
+        m_calendarBox->hide();
+        auto *boxLayout = new QVBoxLayout(m_calendarBox);
+        boxLayout->setContentsMargins(2, 2, 2, 2);
+        m_calendar = new QCalendarWidget(m_calendarBox);
         m_calendar->setObjectName(QStringLiteral("MonthCalendar1"));
         m_calendar->setLocale(QLocale(QLocale::German, QLocale::Germany));
         m_calendar->setFirstDayOfWeek(Qt::Monday);
@@ -641,16 +657,16 @@ void LexiconFrame::toolButton2Click()
         m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
         m_calendar->setGridVisible(false);
         m_calendar->setAutoFillBackground(true);
-        m_calendar->hide();
-        m_calendar->resize(m_calendar->sizeHint());
-        m_calendar->move(152, 0);
+        boxLayout->addWidget(m_calendar);
+        m_calendarBox->resize(m_calendarBox->sizeHint().expandedTo(QSize(240, 190)));
+        m_calendarBox->move(152, 0);
         connect(m_calendar, &QCalendarWidget::activated, this, &LexiconFrame::monthCalendar1DblClick);
     }
     m_calendar->setSelectedDate(QDate::currentDate());
-    const int left = std::max(0, std::min(m_helpPanel1->width() - m_calendar->width(), m_calendar->x()));
-    m_calendar->move(left, 0);
-    m_calendar->show();
-    m_calendar->raise();
+    const int left = std::max(0, std::min(m_helpPanel1->width() - m_calendarBox->width(), m_calendarBox->x()));
+    m_calendarBox->move(left, 0);
+    m_calendarBox->show();
+    m_calendarBox->raise();
     m_calendarMode = m_helpPanel1->editMode();
     m_calendar->setFocus();
     helpPanel1SelectionChange();
@@ -677,8 +693,8 @@ void LexiconFrame::monthCalendar1DblClick()
 void LexiconFrame::monthCalendar1Exit()
 {
     m_calendarMode = EditMode::NotEditing;
-    if (m_calendar)
-        m_calendar->hide();
+    if (m_calendarBox)
+        m_calendarBox->hide();
     helpPanel1SelectionChange();
 }
 

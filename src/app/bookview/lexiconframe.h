@@ -160,6 +160,7 @@ private:
     HelpPanel *m_helpPanel1 = nullptr;
     QWidget *m_emptyPanel = nullptr;
     QLabel *m_label1 = nullptr;
+    QFrame *m_calendarBox = nullptr;
     QCalendarWidget *m_calendar = nullptr;
     QMenu *m_entryMenu = nullptr;
     RunLinkDialogFn m_runLinkDialog;
