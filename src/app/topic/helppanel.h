@@ -3,16 +3,15 @@
 #include "core/engine/entryid.h"
 #include "core/topic/richtext.h"
 
-#include <QFrame>
 #include <QFont>
+#include <QFrame>
+#include <QString>
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class QLabel;
-class QLineEdit;
-class QToolButton;
+class QUrl;
 
 namespace kiv::app {
 
@@ -86,13 +85,43 @@ public:
 
     HelpRichEdit *textEdit() const;
 
+    // How link targets reach the operating system. `open` defaults to QDesktopServices::openUrl;
+    // `confirmProgram` is asked before a local program file is handed over and defaults to a
+    // German question box naming the file. Tests replace both.
+    struct SystemOpener {
+        std::function<bool(const QUrl &url)> open;
+        std::function<bool(QWidget *parent, const QString &fileName)> confirmProgram;
+    };
+    void setSystemOpener(SystemOpener opener);
+
 signals:
     void selectionChange();
     void titleChange();
     void editing(kiv::app::EditMode mode);
     void mouseOverLink(const std::string &hyperlink);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void layoutParts();
+    void clickTitle(QMouseEvent *event, const QPointF &panelPosition);
+    void textFocusIn(QFocusEvent *event);
+    void textFocusOut(QFocusEvent *event);
+    void titleFocusOut(QFocusEvent *event);
+    void syncTitle();
+    void textEdited();
+    void openExternal(const std::string &target);
+    std::string currentMarkup();
+    void removeMarks();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

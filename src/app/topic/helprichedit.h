@@ -59,6 +59,9 @@ public:
     void setTracking(bool on);
     bool tracking() const { return m_tracking; }
 
+    // Sets the mouse pointer for the link under it and the current interaction flags.
+    void refreshPointer();
+
     // The colour of plain text, for typed text that must not look like a link.
     void setTextColor(const QColor &color) { m_textColor = color; }
 
@@ -71,7 +74,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -83,7 +86,6 @@ private:
     // Target of the link under a viewport point, "" when the point is on no character.
     std::string linkAt(const QPoint &point) const;
     void updateHover(const QPoint &point);
-    void setPointer();
     // Whether text typed now, replacing `removed` characters at the caret, becomes part of a link.
     bool typingJoinsLink(int offset, int removed) const;
 
