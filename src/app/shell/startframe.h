@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+namespace kiv::app {
+
+// What the client area shows until the first book or the search is opened: the brand picture,
+// centred. A "kivbrand.bmp" in the current folder takes the place of the built-in picture and is
+// read anew at every resize, so a new one shows without a restart.
+//
+// Use: new StartFrame(parent) in the client area; hide it when a book or the search opens.
+class StartFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit StartFrame(QWidget *parent = nullptr);
+
+    // The folder searched for "kivbrand.bmp"; the process's current folder unless set (tests).
+    void setBrandFolder(const QString &folder) { m_brandFolder = folder; }
+
+    const QPixmap &picture() const { return m_picture; }
+    // Where the picture's top-left corner sits.
+    QPoint pictureOrigin() const { return m_origin; }
+
+    void frameResize();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_brandFolder;
+    QPixmap m_picture;
+    QPoint m_origin;
+};
+
+} // namespace kiv::app
