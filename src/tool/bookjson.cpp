@@ -106,7 +106,7 @@ void rejectUnknownKeys(const Json &object, std::initializer_list<const char *> k
     }
 }
 
-struct EntrySpec {
+struct EntryFields {
     std::string title;
     std::string text;
     bool heading = false;
@@ -115,12 +115,12 @@ struct EntrySpec {
 };
 
 // A parent chain that returns to where it started would make the entry tree endless.
-void rejectParentCycles(const std::vector<EntrySpec> &specs)
+void rejectParentCycles(const std::vector<EntryFields> &fields)
 {
     enum : std::uint8_t { Unseen, OnPath, Done };
-    std::vector<std::uint8_t> state(specs.size(), Unseen);
+    std::vector<std::uint8_t> state(fields.size(), Unseen);
     std::vector<std::size_t> path;
-    for (std::size_t start = 0; start < specs.size(); ++start) {
+    for (std::size_t start = 0; start < fields.size(); ++start) {
         std::size_t at = start;
         path.clear();
         for (;;) {
@@ -130,9 +130,9 @@ void rejectParentCycles(const std::vector<EntrySpec> &specs)
                 throw ToolError{fieldName(at, "parent") + ": the parent chain of this entry leads back to it"};
             state[at] = OnPath;
             path.push_back(at);
-            if (!specs[at].parent)
+            if (!fields[at].parent)
                 break;
-            at = *specs[at].parent;
+            at = *fields[at].parent;
         }
         for (std::size_t p : path)
             state[p] = Done;
@@ -253,22 +253,22 @@ void bookFromJson(const Json &json, Book &book)
         throw ToolError{"entries: " + std::to_string(list->size()) + " entries, a book holds at most " +
                         std::to_string(core::kMaxEntriesPerBook)};
 
-    std::vector<EntrySpec> specs(list->size());
+    std::vector<EntryFields> fields(list->size());
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json &item = (*list)[i];
         std::string where = "entries[" + std::to_string(i) + "]";
         if (!item.is_object())
             throw ToolError{where + ": expected an object, got " + item.type_name()};
         rejectUnknownKeys(item, {"title", "text", "heading", "parent", "deleted"}, where + ": ");
-        EntrySpec &spec = specs[i];
+        EntryFields &out = fields[i];
         if (const Json *v = member(item, "title"))
-            spec.title = stringOf(*v, fieldName(i, "title"));
+            out.title = stringOf(*v, fieldName(i, "title"));
         if (const Json *v = member(item, "text"))
-            spec.text = stringOf(*v, fieldName(i, "text"));
+            out.text = stringOf(*v, fieldName(i, "text"));
         if (const Json *v = member(item, "heading"))
-            spec.heading = boolOf(*v, fieldName(i, "heading"));
+            out.heading = boolOf(*v, fieldName(i, "heading"));
         if (const Json *v = member(item, "deleted"))
-            spec.deleted = boolOf(*v, fieldName(i, "deleted"));
+            out.deleted = boolOf(*v, fieldName(i, "deleted"));
         if (const Json *v = member(item, "parent"); v && !v->is_null()) {
             std::string field = fieldName(i, "parent");
             if (!book.structured)
@@ -280,27 +280,27 @@ void bookFromJson(const Json &json, Book &book)
                                               static_cast<std::uint64_t>(v->get<std::int64_t>()) >= list->size())
                 throw ToolError{field + ": " + v->dump() + " is not a position in the list of " +
                                 std::to_string(list->size()) + " entries"};
-            spec.parent = v->get<std::size_t>();
-            if (*spec.parent == i)
+            out.parent = v->get<std::size_t>();
+            if (*out.parent == i)
                 throw ToolError{field + ": an entry cannot be its own parent"};
         }
     }
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
         // The writer stores a parent by its position among the written entries; a deleted parent has none.
-        if (specs[i].parent && !specs[i].deleted && specs[*specs[i].parent].deleted)
-            throw ToolError{fieldName(i, "parent") + ": the parent entry " + std::to_string(*specs[i].parent) +
+        if (fields[i].parent && !fields[i].deleted && fields[*fields[i].parent].deleted)
+            throw ToolError{fieldName(i, "parent") + ": the parent entry " + std::to_string(*fields[i].parent) +
                             " is deleted but this entry is not"};
     }
-    rejectParentCycles(specs);
+    rejectParentCycles(fields);
 
-    for (EntrySpec &spec : specs) {
+    for (EntryFields &item : fields) {
         std::unique_ptr<Entry> entry = book.makeEntry();
-        entry->title = std::move(spec.title);
-        entry->text = std::move(spec.text);
-        entry->isHeading = spec.heading;
-        entry->deleted = spec.deleted;
-        if (spec.parent)
-            core::asStruct(*entry)->parent = book.idOfIndex(static_cast<int>(*spec.parent));
+        entry->title = std::move(item.title);
+        entry->text = std::move(item.text);
+        entry->isHeading = item.heading;
+        entry->deleted = item.deleted;
+        if (item.parent)
+            core::asStruct(*entry)->parent = book.idOfIndex(static_cast<int>(*item.parent));
         if (core::Status status = book.addEntry(std::move(entry)); !status)
             throw ToolError{toUtf8(status.message())};
     }

@@ -18,27 +18,27 @@
 namespace kiv::test {
 
 // One entry of a test book: title, text, heading flag and (structured books) parent position + 1.
-struct EntrySpec {
+struct EntryFields {
     std::string title;
     std::string text = "";
     bool heading = false;
     int parent = 0; // position of the parent in the book + 1; 0 for the top level
 };
 
-inline core::Book &addBook(core::Lexicon &lexicon, const std::string &name, const std::vector<EntrySpec> &entries,
+inline core::Book &addBook(core::Lexicon &lexicon, const std::string &name, const std::vector<EntryFields> &entries,
                            bool structured = false)
 {
     auto book = std::make_unique<core::Book>();
     book->name = name;
     book->structured = structured;
     core::Book &added = lexicon.addBook(std::move(book));
-    for (const EntrySpec &spec : entries) {
+    for (const EntryFields &item : entries) {
         auto entry = added.makeEntry();
-        entry->title = spec.title;
-        entry->text = spec.text;
-        entry->isHeading = spec.heading;
-        if (spec.parent != 0)
-            core::asStruct(*entry)->parent = added.idOfIndex(spec.parent - 1);
+        entry->title = item.title;
+        entry->text = item.text;
+        entry->isHeading = item.heading;
+        if (item.parent != 0)
+            core::asStruct(*entry)->parent = added.idOfIndex(item.parent - 1);
         EXPECT_TRUE(added.addEntry(std::move(entry)).ok());
     }
     added.modified = false;

@@ -5,11 +5,11 @@
 namespace {
 
 using namespace kiv;
-using test::EntrySpec;
+using test::EntryFields;
 
 struct OrderCase {
     const char *name;
-    std::vector<EntrySpec> entries;
+    std::vector<EntryFields> entries;
     std::vector<std::string> shown;
 };
 

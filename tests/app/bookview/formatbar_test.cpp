@@ -15,7 +15,7 @@
 namespace {
 
 using namespace kiv;
-using test::EntrySpec;
+using test::EntryFields;
 
 // An editable book whose first entry mixes bold, italic and underlined runs and has a
 // right-aligned second paragraph; the frame is on screen, editing that entry's text.

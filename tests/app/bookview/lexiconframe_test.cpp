@@ -9,7 +9,7 @@
 namespace {
 
 using namespace kiv;
-using test::EntrySpec;
+using test::EntryFields;
 
 // Records what the frame puts into the status bar.
 struct StatusRecorder {
@@ -30,7 +30,7 @@ struct StatusRecorder {
 TEST(StatusText, positionAmongSiblingsOfTheTopLevelCount)
 {
     core::Lexicon lexicon;
-    std::vector<EntrySpec> entries;
+    std::vector<EntryFields> entries;
     for (int i = 0; i < 10; ++i)
         entries.push_back({"E" + std::to_string(i)});
     entries.push_back({"k1", "", false, 1});

@@ -14,7 +14,7 @@ namespace {
 
 using namespace kiv::core;
 
-struct EntrySpec {
+struct EntryFields {
     std::string title;
     std::string text;
     bool deleted = false;
@@ -23,17 +23,17 @@ struct EntrySpec {
 // A library built in memory; book slots follow the order of addBook calls.
 class LibrarySearchTest : public ::testing::Test {
 protected:
-    Book &addBook(std::string name, std::string category, std::vector<EntrySpec> entries)
+    Book &addBook(std::string name, std::string category, std::vector<EntryFields> entries)
     {
         auto book = std::make_unique<Book>();
         book->name = std::move(name);
         book->category = std::move(category);
         book->symbol = m_lexicon.bookCount();
-        for (EntrySpec &spec : entries) {
+        for (EntryFields &item : entries) {
             auto entry = book->makeEntry();
-            entry->title = std::move(spec.title);
-            entry->text = std::move(spec.text);
-            entry->deleted = spec.deleted;
+            entry->title = std::move(item.title);
+            entry->text = std::move(item.text);
+            entry->deleted = item.deleted;
             EXPECT_TRUE(book->addEntry(std::move(entry)).ok());
         }
         return m_lexicon.addBook(std::move(book));
@@ -94,7 +94,7 @@ TEST_F(LibrarySearchTest, moreThan101HitsKeepTheFirst101InScanOrderSortedForDisp
 {
     // 150 hits over two books: the first 101 in slot and list order are book "b" (100 hits)
     // and the first entry of book "a", listed first because of its name.
-    std::vector<EntrySpec> many, others;
+    std::vector<EntryFields> many, others;
     for (int i = 0; i < 100; ++i)
         many.push_back({"T" + std::to_string(1000 + i), "treffer"});
     for (int i = 0; i < 50; ++i)
