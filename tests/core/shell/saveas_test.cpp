@@ -1,0 +1,130 @@
+#include "core/engine/book.h"
+#include "core/shell/saveas.h"
+
+#include "core/engine/booktestutil.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace kiv::core;
+using kiv::test::addEntry;
+using kiv::test::readFile;
+using kiv::test::TempDir;
+
+TEST(SaveAsTest, filtersInDialogOrder)
+{
+    const auto &filters = saveAsFilters();
+    ASSERT_EQ(filters.size(), 3u);
+    EXPECT_EQ(filters[0].description, "KiV! Datenbank");
+    EXPECT_EQ(filters[0].pattern, "*.kiv");
+    EXPECT_EQ(filters[1].description, "Textdatei (*.txt)");
+    EXPECT_EQ(filters[2].pattern, "*.csv");
+}
+
+struct ExtensionCase {
+    const char *typed;
+    int filter;
+    const char *expected;
+};
+
+class SaveAsExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(SaveAsExtensionTest, nameWithoutExtensionGetsTheFiltersOne)
+{
+    EXPECT_EQ(withSaveAsExtension(GetParam().typed, GetParam().filter), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveAsExtensionTest,
+                         ::testing::Values(ExtensionCase{"/d/Kopie", 0, "/d/Kopie.kiv"},
+                                           ExtensionCase{"/d/Kopie", 1, "/d/Kopie.txt"},
+                                           ExtensionCase{"/d/Kopie", 2, "/d/Kopie.csv"},
+                                           ExtensionCase{"/d/Kopie.txt", 0, "/d/Kopie.txt"},
+                                           ExtensionCase{"/d/Kopie.kiv", 2, "/d/Kopie.kiv"},
+                                           ExtensionCase{"/d/Kopie.", 1, "/d/Kopie."},
+                                           ExtensionCase{"/d.v2/Kopie", 1, "/d.v2/Kopie.txt"},
+                                           ExtensionCase{"/d/.profil", 1, "/d/.profil.txt"},
+                                           ExtensionCase{"/d/Kopie", 3, "/d/Kopie"},
+                                           ExtensionCase{"", 0, ""}));
+
+TEST(SaveAsTest, onlyAKivExtensionInAnyCaseGivesABookCopy)
+{
+    for (const char *name : {"a.kiv", "/d/a.KIV", "a.Kiv"})
+        EXPECT_EQ(saveAsKind(name), SaveAsKind::BookCopy) << name;
+    for (const char *name : {"a.txt", "a.csv", "a.kiv.txt", "a", "/d/kiv", "/d.kiv/a"})
+        EXPECT_EQ(saveAsKind(name), SaveAsKind::Text) << name;
+}
+
+class SaveBookCopyTest : public ::testing::Test {
+protected:
+    SaveBookCopyTest()
+    {
+        m_book.fileName = m_dir.file("Eigen.kiv");
+        m_book.name = "Eigen";
+        addEntry(m_book, "A", "x");
+        EXPECT_TRUE(m_book.save().ok());
+        addEntry(m_book, "B"); // a change not yet saved
+    }
+
+    TempDir m_dir;
+    Book m_book;
+};
+
+TEST_F(SaveBookCopyTest, copyToAnotherFileKeepsTheBooksFileAndItsUnsavedChanges)
+{
+    const std::string own = readFile(m_book.fileName);
+    ASSERT_TRUE(saveBookAs(m_book, m_dir.file("Kopie.kiv"), ";").ok());
+
+    Book copy(m_dir.file("Kopie.kiv"));
+    ASSERT_TRUE(copy.load().ok());
+    EXPECT_EQ(copy.entryCount(), 2);
+    EXPECT_EQ(readFile(m_book.fileName), own);
+    EXPECT_EQ(m_book.fileName, m_dir.file("Eigen.kiv"));
+    // Still modified, so "Alles Speichern" writes the change to the book's own file as well.
+    EXPECT_TRUE(m_book.modified);
+}
+
+TEST_F(SaveBookCopyTest, copyOntoTheBooksOwnFileIsAnOrdinarySave)
+{
+    ASSERT_TRUE(saveBookCopy(m_book, m_dir.path() + "./Eigen.kiv").ok());
+    EXPECT_FALSE(m_book.modified);
+    Book again(m_book.fileName);
+    ASSERT_TRUE(again.load().ok());
+    EXPECT_EQ(again.entryCount(), 2);
+}
+
+TEST_F(SaveBookCopyTest, bookWithoutFileTakesTheNameUnlessWritingFails)
+{
+    Book unnamed;
+    addEntry(unnamed, "A", "x");
+    ASSERT_FALSE(saveBookCopy(unnamed, m_dir.file("fehlt/Neu.kiv")).ok());
+    EXPECT_EQ(unnamed.fileName, "");
+    EXPECT_TRUE(unnamed.modified);
+
+    ASSERT_TRUE(saveBookCopy(unnamed, m_dir.file("Neu.kiv")).ok());
+    EXPECT_EQ(unnamed.fileName, m_dir.file("Neu.kiv"));
+    EXPECT_FALSE(unnamed.modified);
+}
+
+TEST_F(SaveBookCopyTest, failedCopyLeavesTheBookAsItWas)
+{
+    const Status status = saveBookCopy(m_book, m_dir.file("fehlt/Kopie.kiv"));
+    ASSERT_FALSE(status.ok());
+    EXPECT_FALSE(status.message().empty());
+    EXPECT_TRUE(m_book.modified);
+    EXPECT_EQ(m_book.fileName, m_dir.file("Eigen.kiv"));
+}
+
+TEST_F(SaveBookCopyTest, textNameWritesOneLinePerEntryWithTheSeparator)
+{
+    m_book.entryAt(1)->text = "";
+    addEntry(m_book, "weg", "z").deleted = true;
+    ASSERT_TRUE(saveBookAs(m_book, m_dir.file("Kopie.txt"), ";").ok());
+    EXPECT_EQ(readFile(m_dir.file("Kopie.txt")), "A;x\r\nB;\r\n");
+    EXPECT_TRUE(m_book.modified);
+
+    // Any separator text, also several characters or none.
+    ASSERT_TRUE(saveBookAs(m_book, m_dir.file("Kopie.csv"), " | ").ok());
+    EXPECT_EQ(readFile(m_dir.file("Kopie.csv")), "A | x\r\nB | \r\n");
+}
