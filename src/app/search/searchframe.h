@@ -85,12 +85,14 @@ signals:
     void closed();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
-    void panel1Resize();
+    void searchWhereClick();
     void searchWhereMenuPopup();
+    void listView1Change();
+    void listView1Click();
     void openSelectedHit();
     void showRows(const core::SearchResult &result);
     core::Book *currentBook() const;
@@ -101,6 +103,9 @@ private:
     std::string m_searchText;
     std::size_t m_lastMatches = 0;
     bool m_filling = false; // rows being replaced: selection changes open nothing
+    // A click that also changed the selection has opened its hit already.
+    unsigned m_selectionSerial = 0;
+    unsigned m_selectionSerialAtPress = 0;
 
     QWidget *m_panel1 = nullptr;
     QLabel *m_image1 = nullptr;
