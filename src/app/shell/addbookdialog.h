@@ -39,7 +39,8 @@ public:
 
     static core::AddBookResult run(QWidget *parent, core::Lexicon &lexicon, const std::string &programFolder);
 
-    const core::AddBookResult &result() const { return m_result; }
+    // What OK made; nothing after cancel.
+    const core::AddBookResult &addResult() const { return m_result; }
 
     // Tests put their own chooser and message box here.
     void setFileChooser(ChooseFileFn chooser) { m_chooseFile = std::move(chooser); }

@@ -18,8 +18,6 @@ struct SetupValues {
     bool autoSave = true;
     int autoSaveMinutes = 10; // may lie outside 1 to 60 while the minutes field is being typed in
     bool minimizeToTray = false;
-
-    bool operator==(const SetupValues &) const = default;
 };
 
 // "Einstellungen": every control acts at once through the signals below, so there is only OK.

@@ -1,10 +1,46 @@
 #include "startframe.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPainter>
+#include <QResizeEvent>
+
 namespace kiv::app {
 
-StartFrame::StartFrame(QWidget *parent) : QWidget(parent) {}
-void StartFrame::frameResize() {}
-void StartFrame::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }
-void StartFrame::paintEvent(QPaintEvent *event) { QWidget::paintEvent(event); }
+StartFrame::StartFrame(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StartFrame"));
+}
+
+void StartFrame::frameResize()
+{
+    const QString folder = m_brandFolder.isEmpty() ? QDir::currentPath() : m_brandFolder;
+    const QString brandFile = QDir(folder).filePath(QStringLiteral("kivbrand.bmp"));
+    // Read anew every time, so a picture put there while the program runs shows at the next resize.
+    QPixmap picture;
+    if (QFileInfo::exists(brandFile))
+        picture.load(brandFile);
+    if (picture.isNull())
+        picture = QIcon(QStringLiteral(":/icons/brand.svg")).pixmap(QSize(400, 300), devicePixelRatio());
+    m_picture = picture;
+    const QSize size = m_picture.deviceIndependentSize().toSize();
+    m_origin = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
+    update();
+}
+
+void StartFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    frameResize();
+}
+
+void StartFrame::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(m_origin, m_picture);
+}
 
 } // namespace kiv::app
