@@ -14,8 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,6 +30,30 @@ constexpr int kIdRole = Qt::UserRole;
 
 // Menu and button captions read "&" as a mnemonic; book names and categories are shown as typed.
 QString menuText(const std::string &cp1252) { return toQString(cp1252).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+// The scope button's arrow and the close button's cross, drawn in the text colour so they follow
+// the style's palette.
+QIcon drawnIcon(const QPalette &palette, bool cross)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(10, 10) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = palette.color(QPalette::WindowText);
+    if (cross) {
+        painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(1.5, 1.5), QPointF(8.5, 8.5));
+        painter.drawLine(QPointF(8.5, 1.5), QPointF(1.5, 8.5));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const QPointF triangle[] = {QPointF(1, 3), QPointF(9, 3), QPointF(5, 8)};
+        painter.drawPolygon(triangle, 3);
+    }
+    return QIcon(pixmap);
+}
 
 QIcon bookPicture(int symbol)
 {
@@ -105,7 +130,7 @@ void SearchFrame::buildUi()
     m_searchWhere->setAutoRaise(true);
     m_searchWhere->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_searchWhere->setLayoutDirection(Qt::RightToLeft);
-    m_searchWhere->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_searchWhere->setIcon(drawnIcon(palette(), false));
     m_searchWhere->setIconSize(QSize(10, 10));
     m_searchWhere->setText(menuText(core::allBooksCaption()));
     m_searchWhere->setToolTip(tr("Wo gesucht wird"));
@@ -136,8 +161,8 @@ void SearchFrame::buildUi()
     m_closeButton->setObjectName(QStringLiteral("CloseButton"));
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFixedSize(18, 18);
-    m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    m_closeButton->setIconSize(QSize(12, 12));
+    m_closeButton->setIcon(drawnIcon(palette(), true));
+    m_closeButton->setIconSize(QSize(10, 10));
     m_closeButton->setToolTip(tr("Suche schlie\u00DFen"));
     header->addWidget(m_closeButton);
     connect(m_closeButton, &QToolButton::clicked, this, [this] {
@@ -180,16 +205,18 @@ void SearchFrame::buildUi()
     m_label2->setTextFormat(Qt::PlainText); // the typed text is shown as typed, never as markup
     m_label2->setWordWrap(true);
     m_label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_label2->hide();
+    // Below the edit, where the eye already is; hidden with its margins while hits are listed.
+    m_messageBox = new QWidget(this);
+    auto *message = new QHBoxLayout(m_messageBox);
+    message->setContentsMargins(105, 5, 8, 5);
+    message->addWidget(m_label2);
+    m_messageBox->hide();
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(m_listView1, 1);
-    auto *message = new QHBoxLayout;
-    message->setContentsMargins(105, 5, 8, 5);
-    message->addWidget(m_label2);
-    body->addLayout(message);
+    body->addWidget(m_messageBox);
     body->addStretch(0);
 
     auto *frame = new QVBoxLayout(this);
@@ -210,7 +237,9 @@ void SearchFrame::focusSearchText()
 
 void SearchFrame::searchWhereClick()
 {
-    // Right-aligned: the menu's top-right corner at the button's bottom-right corner.
+    // Right-aligned: the menu's top-right corner at the button's bottom-right corner. The items
+    // are set first, as the menu's width depends on them.
+    searchWhereMenuPopup();
     const QPoint bottomRight = m_searchWhere->mapToGlobal(QPoint(m_searchWhere->width(), m_searchWhere->height()));
     m_searchWhereMenu->popup(bottomRight - QPoint(m_searchWhereMenu->sizeHint().width(), 0));
 }
@@ -256,10 +285,10 @@ void SearchFrame::startButtonClick()
         m_listView1->hide();
         m_bevel1->hide();
         m_label2->setText(tr("keine Fundstellen f\u00FCr \"%1\"").arg(typed));
-        m_label2->show();
+        m_messageBox->show();
         return;
     }
-    m_label2->hide();
+    m_messageBox->hide();
     m_bevel1->show();
     m_listView1->show();
     m_listView1->setFocus(Qt::OtherFocusReason);

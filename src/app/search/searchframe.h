@@ -117,6 +117,7 @@ private:
     QFrame *m_bevel1 = nullptr;
     QTreeWidget *m_listView1 = nullptr;
     QLabel *m_label2 = nullptr;
+    QWidget *m_messageBox = nullptr;
     QMenu *m_searchWhereMenu = nullptr;
     QAction *m_searchAllBooks = nullptr;
     QAction *m_searchCurrentSection = nullptr;
