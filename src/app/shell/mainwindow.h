@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/engine/entryid.h"
 #include "core/engine/lexicon.h"
+#include "core/shell/actionenabling.h"
+#include "core/shell/idleindexer.h"
+#include "core/shell/saveall.h"
 #include "core/shell/settings.h"
 #include "core/shell/settingsstore.h"
 
@@ -8,68 +12,225 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QDialog;
 class QLabel;
-class QProgressBar;
+class QSplitter;
 class QStackedWidget;
-class QTreeWidget;
+class QToolBar;
 
 namespace kiv::app {
 
-// The main window: reads the settings when it is built, loads the library once it is on screen,
-// lists the books, and on closing saves every modified book and writes the settings back.
+class ControlBar;
+class LexiconFrame;
+class LibraryPane;
+class MainActions;
+class SearchFrame;
+class SetupDialog;
+class StartFrame;
+class TrayControl;
+
+// The main window: the tool bar in its control bar, the library pane, the client area with the
+// start picture, the search bar and the book view, and the status bar. It reads the settings
+// when it is built, loads the library once it is on screen, runs every command of the action
+// table, indexes terms while the event loop is idle, autosaves, and on closing saves every
+// modified book and writes the settings back.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Shows one message and returns when the user has confirmed it. Tests put their own here
-    // instead of a modal box.
+    // Shows one message and returns when the user has confirmed it.
     using MessageBoxFn = std::function<void(QMessageBox::Icon icon, const QString &caption, const QString &text)>;
+    // A yes/no question; true for yes.
+    using QuestionFn = std::function<bool(const QString &caption, const QString &text)>;
+    // The save dialog for a book without a file: the chosen path, or nothing when cancelled.
+    using SaveFileNameFn = std::function<std::optional<QString>(const QString &title, const QString &folder)>;
+    // The book dialog: true on OK; `changed` reports a new name, symbol or category.
+    using BookDialogFn = std::function<bool(core::Book &book, bool newBookMode, bool *changed)>;
+    // Runs a modal dialog (settings, about box).
+    using ExecDialogFn = std::function<void(QDialog &dialog)>;
 
     explicit MainWindow(std::unique_ptr<core::SettingsStore> store, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Tests put their own dialogs here instead of modal windows.
     void setMessageBoxHandler(MessageBoxFn handler) { m_showMessage = std::move(handler); }
+    void setQuestionHandler(QuestionFn handler) { m_askQuestion = std::move(handler); }
+    void setSaveFileNameHandler(SaveFileNameFn handler) { m_askSaveFileName = std::move(handler); }
+    void setBookDialogRunner(BookDialogFn runner) { m_runBookDialog = std::move(runner); }
+    void setDialogRunner(ExecDialogFn runner) { m_execDialog = std::move(runner); }
 
+    // The settings as read at start-up; currentSettings() is what closing would write now.
     const core::Settings &settings() const { return m_settings; }
+    core::Settings currentSettings() const;
     // Absent until the library has been loaded after the first show.
     core::Lexicon *lexicon() const { return m_lexicon.get(); }
     bool isLibraryLoaded() const { return m_loaded; }
-    QTreeWidget *bookList() const { return m_bookList; }
+    const std::string &libraryFolder() const { return m_libraryFolder; }
+
+    MainActions *actions() const { return m_actions; }
+    LibraryPane *libraryPane() const { return m_libraryPane; }
+    LexiconFrame *lexiconFrame() const { return m_lexiconFrame; }
+    StartFrame *startFrame() const { return m_startFrame; }
+    SearchFrame *searchFrame() const { return m_searchFrame; }
+    ControlBar *controlBar() const { return m_controlBar; }
+    QToolBar *toolBar() const { return m_toolBar; }
+    TrayControl *tray() const { return m_tray; }
+    QStackedWidget *clientPages() const { return m_pages; }
+    // Status bar panels 0 to 3: indexing, entry position, insert mode, link target or clock.
+    QLabel *statusPanel(int index) const { return m_statusPanels[static_cast<std::size_t>(index)]; }
+    int fontSize() const { return m_fontSize; }
+    bool isBookViewShown() const;
+    // Whether the idle handler asks to be called again (indexing under way).
+    bool idleWorkPending() const { return m_idleTimer.isActive(); }
+    QTimer &autoSaveTimer() { return m_autoSaveTimer; }
+    bool autoSaveRunning() const { return m_autoSaveOn; }
+
+    // ShowBook: makes the book the one the book view shows, optionally with its first entry.
+    void showBook(core::Book *book, bool selectFirst);
+    // GoToTopic: shows an entry by identifier, switching books when needed; `navigating` marks a
+    // history move, which keeps the forward list.
+    void goToTopic(core::EntryID id, bool navigating);
+    void highlightSearchText(const std::string &text);
+    // AddBookButton and RebuildLibraryPane of the library pane.
+    void addBookButton(core::Book *book);
+    void rebuildLibraryPane();
+    // SetFontSize: step 1 to 5 sets the topic panel's fonts; any other number is only kept.
+    void setFontSize(int step);
+    // ActionList1Update: every enabling rule at once.
+    void actionList1Update();
+    // One call of the idle handler; true when no work is left.
+    bool idleHandler();
+    // "Speichern" (save all); also the autosave tick and closing.
+    core::SaveAll::Result fileSaveAll();
+    void autosaveTimerTimer();
+    // An entry of the book view dragged over / dropped on the button of `target`.
+    bool outlookBtnDragOver(core::Book *target, const QObject *source) const;
+    void outlookBtnDragDrop(core::Book *target);
 
 signals:
     void libraryLoaded();
+    // The window has closed, saved and written its settings: the program may end.
+    void closed();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void formCreate();
     void buildUi();
+    void connectActions();
+    void applySettings();
     // The deferred start-up step: runs from the event loop after every show, loads only once.
     void wmUser();
-    void rebuildLibraryPane();
-    void fileSaveAll();
     void formClose();
+
+    // Idle: a zero-delay timer stands for the event loop's idle call.
+    void scheduleIdle();
+    void idleTick();
+    void scheduleClock();
+    core::ActionState gatherActionState() const;
+    void refreshInsertIndicator();
+    void setStatusPanel(int index, const QString &text, Qt::Alignment alignment);
+
+    // Commands.
+    void fileNewBookExecute();
+    void fileOpenExecute();
+    void fileDeleteExecute();
+    void filePublishExecute();
+    void fileImportExecute();
+    void fileInternetExecute();
+    void fileExportExecute();
+    void fileExportHelpExecute();
+    void fileQuitExecute();
+    void editPropertiesExecute();
+    void editNewEntryExecute();
+    void editNewSubEntryExecute();
+    void editDeleteEntryExecute();
+    void editClipboardExecute(const char *slot);
+    void editSearchExecute();
+    void editSetupExecute();
+    void aboutExecute();
+    void browseBackExecute();
+    void browseForwardExecute();
+    void browseHistoryPopup();
+    void browseFuturePopup();
+    void toolbarStandardExecute(bool checked);
+    void toolbarLargeIconsExecute(bool checked);
+    void toolBarShowCaptionsExecute(bool checked);
+    void bookListExecute(bool checked);
+    void bookButtonClick(core::Book *book);
+    void bookButtonContextPopup(core::Book *book, const QPoint &globalPos);
+    void triggerFresh(core::ActionId id);
+
+    void newEntry(core::EntryID parent);
+    // After the focused entry left the tree: selects `next` (or the first node) or empties the panel.
+    void afterEntryRemoved(core::EntryID next);
+    core::EntryID nextSiblingOfFocused() const;
+    // Hands the entry being edited to the book view, so that a save writes what the user typed.
+    void commitEntryBeingEdited();
+    void applyToolBarLook();
+    void applyAutoSave();
+    void hideStartFrame();
+    bool runBookDialog(core::Book &book, bool newBookMode, bool *changed);
+    void execDialog(QDialog &dialog);
+    void notAvailable(const QString &caption);
     void showMessage(QMessageBox::Icon icon, const QString &caption, const QString &text);
+    bool askQuestion(const QString &caption, const QString &text);
 
     std::unique_ptr<core::SettingsStore> m_store;
     core::Settings m_settings;
     std::unique_ptr<core::Lexicon> m_lexicon;
+    std::string m_libraryFolder;
     bool m_loaded = false;
-    QString m_libraryFolder;
-    QTimer m_autoSaveTimer;
-    MessageBoxFn m_showMessage;
+    bool m_loading = false;
+    bool m_idleInstalled = false;
+    bool m_closed = false;
+    core::IdleIndexer m_indexer;
+    core::SaveAll m_saveAll;
 
+    // Running view state, written back at shutdown.
+    int m_fontSize = core::Settings{}.fontSize;
+    bool m_toolbarShown = true;
+    bool m_largeIcons = true;
+    bool m_showCaptions = true;
+    bool m_captionsRight = false;
+    bool m_autoSaveOn = true;
+    bool m_minimizeToTray = false;
+    int m_libraryWidth = 140;
+
+    QTimer m_autoSaveTimer;
+    QTimer m_idleTimer;
+    QTimer m_clockTimer;
+    bool m_clipboardHasText = false;
+
+    MessageBoxFn m_showMessage;
+    QuestionFn m_askQuestion;
+    SaveFileNameFn m_askSaveFileName;
+    BookDialogFn m_runBookDialog;
+    ExecDialogFn m_execDialog;
+
+    MainActions *m_actions = nullptr;
+    ControlBar *m_controlBar = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QSplitter *m_splitter1 = nullptr;
+    LibraryPane *m_libraryPane = nullptr;
+    QSplitter *m_splitter2 = nullptr;
+    SearchFrame *m_searchFrame = nullptr;
     QStackedWidget *m_pages = nullptr;
-    QLabel *m_loadingLabel = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QTreeWidget *m_bookList = nullptr;
-    QLabel *m_folderLabel = nullptr;
-    QLabel *m_statusLabel = nullptr;
+    StartFrame *m_startFrame = nullptr;
+    LexiconFrame *m_lexiconFrame = nullptr;
+    QWidget *m_blankPage = nullptr;
+    std::array<QLabel *, 4> m_statusPanels{};
+    TrayControl *m_tray = nullptr;
+    SetupDialog *m_setupDialog = nullptr;
 };
 
 } // namespace kiv::app

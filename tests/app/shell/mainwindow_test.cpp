@@ -1,141 +1,166 @@
-#include "app/shell/mainwindow.h"
-#include "app/shell/qsettingsstore.h"
+#include "shelltestutil.h"
+
+#include "app/bookview/lexiconframe.h"
+#include "app/shell/librarypane.h"
+#include "app/shell/mainactions.h"
 #include "app/shell/qtcodec.h"
+#include "app/shell/startframe.h"
+#include "core/shell/memorysettingsstore.h"
 
-#include "support/tempdir.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QTreeWidget>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <vector>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolBox>
 
 using namespace kiv;
+using kiv::test::BookSpec;
 using kiv::test::TempDir;
 
 namespace {
 
-struct Shown {
-    QMessageBox::Icon icon;
-    QString caption;
-    QString text;
-};
-
-void writeBook(const std::string &path, const std::string &name, const std::string &category, int version,
-               int entries, int textSize = 20)
-{
-    core::Book book;
-    book.name = name;
-    book.category = category;
-    book.version = version;
-    book.symbol = 2;
-    for (int i = 0; i < entries; ++i) {
-        auto e = book.makeEntry();
-        e->title = "Eintrag " + std::to_string(i);
-        e->text = std::string(static_cast<std::size_t>(textSize), static_cast<char>('a' + i % 26));
-        ASSERT_TRUE(book.addEntry(std::move(e)));
-    }
-    ASSERT_TRUE(book.writeToFile(path));
-}
-
 // Big enough that the first block of records survives the cut, so the book keeps its name.
 void writeDamagedBook(const std::string &path, const std::string &name)
 {
-    writeBook(path, name, "Kaputt", 256, 30, 3000);
+    core::Book book;
+    book.name = name;
+    book.category = "Kaputt";
+    for (int i = 0; i < 30; ++i) {
+        auto e = book.makeEntry();
+        e->title = "Eintrag " + std::to_string(i);
+        e->text = std::string(3000, static_cast<char>('a' + i % 26));
+        ASSERT_TRUE(book.addEntry(std::move(e)));
+    }
+    ASSERT_TRUE(book.writeToFile(path));
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 40);
 }
 
-// A library folder (KIV_HOME) and a settings folder of its own for each test.
-class MainWindowTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(m_settingsDir.path()));
-        setenv("KIV_HOME", m_library.path().c_str(), 1);
-    }
-    void TearDown() override { unsetenv("KIV_HOME"); }
+std::vector<QString> groupCaptions(const QToolBox &bar)
+{
+    std::vector<QString> out;
+    for (int i = 0; i < bar.count(); ++i)
+        out.push_back(bar.itemText(i));
+    return out;
+}
 
-    std::unique_ptr<app::MainWindow> startWindow()
-    {
-        auto window = std::make_unique<app::MainWindow>(std::make_unique<app::QSettingsStore>());
-        window->setMessageBoxHandler([this](QMessageBox::Icon icon, const QString &caption, const QString &text) {
-            m_shown.push_back({icon, caption, text});
-        });
-        window->show();
-        QElapsedTimer clock;
-        clock.start();
-        while (!window->isLibraryLoaded() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(window->isLibraryLoaded());
-        return window;
-    }
-
-    std::vector<QString> row(app::MainWindow &window, int index)
-    {
-        const QTreeWidgetItem *item = window.bookList()->topLevelItem(index);
-        if (!item)
-            return {};
-        return {item->text(0), item->text(1), item->text(2), item->text(3)};
-    }
-
-    TempDir m_settingsDir;
-    TempDir m_library;
-    std::vector<Shown> m_shown;
-};
+class MainWindowTest : public kiv::test::MainWindowFixture {};
 
 } // namespace
 
-TEST_F(MainWindowTest, startup_listsTheBooksOfTheLibraryFolder)
+TEST_F(MainWindowTest, firstRun_showsStartFrameWithDefaults_andLoadsOnlyOnce)
 {
-    writeBook(m_library.file("b.kiv"), "W\xF6rterbuch", "Sprachen", 261, 3);
-    writeBook(m_library.file("a.kiv"), "Adressen", "Privat", 256, 1);
-
-    auto window = startWindow();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("KiV !"));
-    EXPECT_TRUE(m_shown.empty());
-    ASSERT_EQ(window->bookList()->topLevelItemCount(), 2);
-    EXPECT_EQ(row(*window, 0), (std::vector<QString>{"Adressen", "Privat", "1.00", "1"}));
-    EXPECT_EQ(row(*window, 1), (std::vector<QString>{QStringLiteral("Wörterbuch"), "Sprachen", "1.05", "3"}));
-    EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/book-2.svg")));
-    EXPECT_FALSE(window->bookList()->topLevelItem(0)->icon(0).pixmap(32).isNull());
-    EXPECT_TRUE(window->bookList()->isVisible());
+    test::writeBook(m_library.file("a.kiv"), {"Adressen", "Privat", {"Anna"}});
+    app::MainWindow &window = startWindow();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("KiV !"));
+    EXPECT_EQ(window.clientPages()->currentWidget(), window.startFrame());
+    EXPECT_TRUE(window.toolBar()->isVisible());
+    EXPECT_EQ(window.toolBar()->iconSize(), QSize(24, 24));
+    EXPECT_EQ(window.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(window.libraryPane()->width(), 140);
+    EXPECT_EQ(window.fontSize(), 3);
+    EXPECT_TRUE(window.autoSaveRunning());
+    EXPECT_EQ(window.autoSaveTimer().interval(), 10 * 60000);
+    // Refreshed when the window shows, and after every key released in it.
+    EXPECT_EQ(window.statusPanel(2)->text(), QStringLiteral("EINF"));
+    window.lexiconFrame()->helpPanel()->setInsertMode(false);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Insert, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.lexiconFrame(), &release);
+    EXPECT_EQ(window.statusPanel(2)->text(), QStringLiteral("ÜB"));
+    EXPECT_FALSE(window.libraryPane()->isLoading());
 
     // Showing the window again does not load the library a second time.
-    core::Lexicon *lexicon = window->lexicon();
-    window->hide();
-    window->show();
+    core::Lexicon *lexicon = window.lexicon();
+    window.hide();
+    window.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->lexicon(), lexicon);
-    EXPECT_EQ(lexicon->bookCount(), 2);
+    EXPECT_EQ(window.lexicon(), lexicon);
+    EXPECT_EQ(lexicon->bookCount(), 1);
+}
+
+TEST_F(MainWindowTest, pane_groupsByExactCategory_andSortsByNameIgnoringCase)
+{
+    test::writeBook(m_library.file("1.kiv"), {"beta", "Notizen", {}});
+    test::writeBook(m_library.file("2.kiv"), {"Alpha", "notizen", {}});
+    test::writeBook(m_library.file("3.kiv"), {"alpha", "Notizen", {}});
+    test::writeBook(m_library.file("4.kiv"), {"Zebra", "Tiere", {}});
+    app::MainWindow &window = startWindow();
+    app::LibraryPane &pane = *window.libraryPane();
+
+    // Groups appear in the order of their first button: Alpha (notizen), alpha (Notizen), Zebra.
+    EXPECT_EQ(groupCaptions(*pane.categoryBar()),
+              (std::vector<QString>{"notizen", "Notizen", "Tiere"}));
+    const std::vector<QPushButton *> notizen = pane.groupButtons(1);
+    ASSERT_EQ(notizen.size(), 2u);
+    EXPECT_EQ(notizen[0]->text(), QStringLiteral("alpha"));
+    EXPECT_EQ(notizen[1]->text(), QStringLiteral("beta"));
+    EXPECT_EQ(notizen[0]->height(), 40);
+    EXPECT_FALSE(notizen[0]->icon().isNull());
+    EXPECT_FALSE(pane.emptyHint()->isVisible());
+
+    // A click opens the book and its group; the pane's open group is written at shutdown.
+    notizen[1]->click();
+    EXPECT_EQ(window.lexiconFrame()->currentBook(), bookNamed("beta"));
+    EXPECT_EQ(pane.categoryBar()->currentIndex(), 1);
+    EXPECT_EQ(window.clientPages()->currentWidget(), window.lexiconFrame());
+    EXPECT_EQ(window.currentSettings().lastSection, std::string("Notizen"));
+    EXPECT_EQ(window.currentSettings().lastBook, std::string("beta"));
+
+    // A rebuild keeps that group open by its caption.
+    bookNamed("Zebra")->setCategory("Aal");
+    window.rebuildLibraryPane();
+    EXPECT_EQ(groupCaptions(*pane.categoryBar()), (std::vector<QString>{"notizen", "Notizen", "Aal"}));
+    EXPECT_EQ(pane.categoryBar()->currentIndex(), 1);
 }
 
 TEST_F(MainWindowTest, damagedBooks_eachGetTheirBox_inOrder_andStayListed)
 {
-    writeBook(m_library.file("a.kiv"), "Alpha", "Test", 256, 2);
+    test::writeBook(m_library.file("a.kiv"), {"Alpha", "Test", {"x", "y"}});
     writeDamagedBook(m_library.file("b.kiv"), "Beta");
     writeDamagedBook(m_library.file("c.kiv"), "Gamma");
 
-    auto window = startWindow();
+    app::MainWindow &window = startWindow();
     ASSERT_EQ(m_shown.size(), 2u);
     EXPECT_EQ(m_shown[0].caption, QStringLiteral("Datei defekt."));
     EXPECT_EQ(m_shown[0].text, QStringLiteral("Das Buch \"Beta \" wurde beschädigt.\n\n"
                                               "Es können Daten verlorengegangen sein.\n\nDateiname : b.kiv"));
     EXPECT_TRUE(m_shown[1].text.endsWith(QStringLiteral("Dateiname : c.kiv")));
-    EXPECT_EQ(window->bookList()->topLevelItemCount(), 3);
+    EXPECT_NE(window.libraryPane()->bookButton(bookNamed("Beta")), nullptr);
+    EXPECT_NE(window.libraryPane()->bookButton(bookNamed("Gamma")), nullptr);
 }
 
-TEST_F(MainWindowTest, emptyFolder_showsTheEmptyLibraryHint)
+TEST_F(MainWindowTest, emptyFolder_showsTheHint_whoseButtonMakesTheFirstBook)
 {
-    auto window = startWindow();
-    EXPECT_EQ(window->lexicon()->bookCount(), 0);
-    EXPECT_FALSE(window->bookList()->isVisible());
+    app::MainWindow &window = startWindow();
+    app::LibraryPane &pane = *window.libraryPane();
+    EXPECT_EQ(window.lexicon()->bookCount(), 0);
+    EXPECT_TRUE(pane.emptyHint()->isVisible());
+    EXPECT_EQ(pane.emptyHintButton()->text(), QStringLiteral("Neues Buch"));
+
+    int asked = 0;
+    window.setBookDialogRunner([&](core::Book &book, bool newBookMode, bool *) {
+        ++asked;
+        EXPECT_TRUE(newBookMode);
+        book.setName("Erstes");
+        book.setCategory("Neu");
+        book.fileName = m_library.file("erstes.kiv");
+        return true;
+    });
+    pane.emptyHintButton()->click();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(window.lexicon()->bookCount(), 1);
+    EXPECT_FALSE(pane.emptyHint()->isVisible());
+    EXPECT_NE(pane.bookButton(bookNamed("Erstes")), nullptr);
+    EXPECT_EQ(window.lexiconFrame()->currentBook(), bookNamed("Erstes"));
+    // Written at once, before any "Speichern".
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(m_library.file("erstes.kiv"))));
+
+    // A cancelled dialog adds nothing.
+    window.setBookDialogRunner([](core::Book &, bool, bool *) { return false; });
+    window.actions()->action(core::ActionId::FileNewBook)->trigger();
+    EXPECT_EQ(window.lexicon()->bookCount(), 1);
 }
 
 TEST_F(MainWindowTest, close_writesSettingsToTheUserStore_keepingWhatIsNotShown)
@@ -144,46 +169,108 @@ TEST_F(MainWindowTest, close_writesSettingsToTheUserStore_keepingWhatIsNotShown)
         QSettings seed(QStringLiteral("Varn"), QStringLiteral("Kiv"));
         seed.setValue("AutoSaveMinutes", 25);
         seed.setValue("LibraryWidth", 175);
+        seed.setValue("TopicListWidth", 0);
         seed.setValue("LastBook", QStringLiteral("Wörterbuch"));
         seed.setValue("ToolBars/Standard", 2);
-        seed.setValue("ToolBars/ShowCaptions", 0);
+        seed.setValue("ToolBars/ShowCaptions", 2);
+        seed.setValue("ToolBars/ShowLargeIcons", 0);
     }
-    auto window = startWindow();
-    EXPECT_EQ(window->settings().libraryWidth, 175);
-    EXPECT_EQ(window->settings().lastBook, std::string("W\xF6rterbuch"));
-    EXPECT_FALSE(window->settings().showToolbar);
-    window->close();
+    app::MainWindow &window = startWindow();
+    EXPECT_EQ(window.settings().lastBook, std::string("W\xF6rterbuch"));
+    EXPECT_FALSE(window.toolBar()->isVisible()); // only 1 shows it
+    EXPECT_EQ(window.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon); // 2 counts as true
+    EXPECT_EQ(window.toolBar()->iconSize(), QSize(16, 16));
+    EXPECT_EQ(window.libraryPane()->width(), 175);
+    window.actions()->action(core::ActionId::BookList)->trigger(); // the pane goes away
+    EXPECT_FALSE(window.libraryPane()->isVisible());
+    window.close();
 
     QSettings stored(QStringLiteral("Varn"), QStringLiteral("Kiv"));
     EXPECT_TRUE(QFileInfo(stored.fileName()).absoluteFilePath().startsWith(
         QFileInfo(QString::fromStdString(m_settingsDir.path())).absoluteFilePath()))
         << stored.fileName().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(stored.fileName()));
     EXPECT_EQ(stored.value("FontSize").toInt(), 3);
-    EXPECT_EQ(stored.value("ShowLibrary").toInt(), 1);
+    EXPECT_EQ(stored.value("ShowLibrary").toInt(), 0);
     EXPECT_EQ(stored.value("LibraryWidth").toInt(), 175);
     EXPECT_EQ(stored.value("TopicListWidth").toInt(), 200);
     EXPECT_EQ(stored.value("AutoSave").toInt(), 1);
     EXPECT_EQ(stored.value("AutoSaveMinutes").toInt(), 25);
     EXPECT_EQ(stored.value("MinimizeToTray").toInt(), 0);
     EXPECT_EQ(stored.value("ToolBars/Standard").toInt(), 0);
-    EXPECT_EQ(stored.value("ToolBars/ShowCaptions").toInt(), 0);
+    EXPECT_EQ(stored.value("ToolBars/ShowCaptions").toInt(), 1);
     EXPECT_EQ(stored.value("ToolBars/ShowCaptionsRight").toInt(), 0);
-    EXPECT_EQ(stored.value("ToolBars/ShowLargeIcons").toInt(), 1);
+    EXPECT_EQ(stored.value("ToolBars/ShowLargeIcons").toInt(), 0);
+    // No book shown and the empty library has no group: the stored names stay.
     EXPECT_EQ(stored.value("LastBook").toString(), QStringLiteral("Wörterbuch"));
     EXPECT_FALSE(stored.contains("LastSection"));
+
+    // The next start shows the pane again.
+    m_window.reset();
+    EXPECT_TRUE(startWindow().libraryPane()->isVisible());
+}
+
+namespace {
+
+// Notes, at the first value written, what the book file on disk says by then.
+class OrderCheckingStore : public core::MemorySettingsStore {
+public:
+    explicit OrderCheckingStore(std::string bookPath) : m_bookPath(std::move(bookPath)) {}
+    void writeInteger(const std::string &section, const std::string &name, std::int32_t value) override
+    {
+        note();
+        MemorySettingsStore::writeInteger(section, name, value);
+    }
+    void writeString(const std::string &section, const std::string &name, const std::string &value) override
+    {
+        note();
+        MemorySettingsStore::writeString(section, name, value);
+    }
+    static inline std::string bookTextAtFirstWrite;
+    static inline int writes = 0;
+
+private:
+    void note()
+    {
+        if (writes++ > 0)
+            return;
+        core::Book reread(m_bookPath);
+        if (reread.load() && reread.entryCount() > 0)
+            bookTextAtFirstWrite = reread.entryAt(0)->text;
+    }
+    std::string m_bookPath;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, close_commitsTheEditedEntryAndSavesBooks_beforeTheSettingsAreWritten)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Alpha", "Test", {"Eins"}});
+    OrderCheckingStore::writes = 0;
+    OrderCheckingStore::bookTextAtFirstWrite.clear();
+    app::MainWindow &window = startWindow(std::make_unique<OrderCheckingStore>(m_library.file("a.kiv")));
+    window.showBook(bookNamed("Alpha"), true);
+    app::HelpPanel *panel = window.lexiconFrame()->helpPanel();
+    ASSERT_NE(panel->topicId(), 0);
+    panel->setEditMode(app::EditMode::EditText);
+    panel->insertText("Neu getippt");
+    ASSERT_TRUE(panel->isModified());
+    window.close();
+
+    EXPECT_GT(OrderCheckingStore::writes, 10);
+    EXPECT_NE(OrderCheckingStore::bookTextAtFirstWrite.find("Neu getippt"), std::string::npos)
+        << OrderCheckingStore::bookTextAtFirstWrite;
 }
 
 TEST_F(MainWindowTest, close_savesModifiedBooks_andShowsASaveError)
 {
-    writeBook(m_library.file("a.kiv"), "Alpha", "Test", 256, 1);
-    writeBook(m_library.file("b.kiv"), "Beta", "Test", 256, 1);
-    auto window = startWindow();
-    window->lexicon()->book(0)->setName("Alpha neu");
+    test::writeBook(m_library.file("a.kiv"), {"Alpha", "Test", {"x"}});
+    test::writeBook(m_library.file("b.kiv"), {"Beta", "Test", {"y"}});
+    app::MainWindow &window = startWindow();
+    window.lexicon()->book(0)->setName("Alpha neu");
     // The second book's folder is gone, so its save fails whoever runs the test.
-    window->lexicon()->book(1)->fileName = m_library.file("fehlt/b.kiv");
-    window->lexicon()->book(1)->markModified();
-    window->close();
+    window.lexicon()->book(1)->fileName = m_library.file("fehlt/b.kiv");
+    window.lexicon()->book(1)->markModified();
+    window.close();
 
     core::Book reread(m_library.file("a.kiv"));
     ASSERT_TRUE(reread.load());
