@@ -49,8 +49,8 @@ AddBookDialog::AddBookDialog(core::Lexicon &lexicon, std::string programFolder, 
     m_heading->setGeometry(12, 8, 356, 20);
 
     auto *sourceLabel = new QLabel(QStringLiteral("Quelle:"), this);
-    sourceLabel->move(12, 47);
-    sourceLabel->adjustSize();
+    sourceLabel->setGeometry(12, 44, 58, 24);
+    sourceLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_edit1 = new QLineEdit(this);
     m_edit1->setGeometry(72, 44, 264, 24);
     m_edit1->setPlaceholderText(QStringLiteral("Buchdatei oder http://-Adresse"));

@@ -22,7 +22,8 @@ namespace kiv::app {
 
 namespace {
 
-constexpr int kWidth = 329;
+// Wider than the classic 329 pixels, so that "< neue Kategorie anlegen >" shows whole.
+constexpr int kWidth = 372;
 constexpr int kCollapsedHeight = 155;
 constexpr int kSymbolItemHeight = 42;
 constexpr int kSymbolCount = 6;
@@ -45,11 +46,12 @@ public:
     }
 };
 
-QLabel *label(const QString &text, int x, int y, QWidget *parent)
+// A label level with the control of its row.
+QLabel *label(const QString &text, const QRect &row, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
-    l->move(x, y);
-    l->adjustSize();
+    l->setGeometry(row);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
 
@@ -65,25 +67,25 @@ BookDialog::BookDialog(QWidget *parent) : QDialog(parent)
     QFont bold = m_heading->font();
     bold.setBold(true);
     m_heading->setFont(bold);
-    m_heading->setGeometry(12, 8, 220, 20);
+    m_heading->setGeometry(12, 8, 260, 20);
 
-    auto *nameLabel = label(QStringLiteral("Name:"), 12, 39, this);
+    auto *nameLabel = label(QStringLiteral("Name:"), QRect(12, 36, 70, 24), this);
     m_editName = new QLineEdit(this);
-    m_editName->setGeometry(84, 36, 150, 24);
+    m_editName->setGeometry(84, 36, 194, 24);
     nameLabel->setBuddy(m_editName);
 
-    auto *categoryLabel = label(QStringLiteral("Kategorie:"), 12, 69, this);
+    auto *categoryLabel = label(QStringLiteral("Kategorie:"), QRect(12, 66, 70, 24), this);
     m_category = new QComboBox(this);
-    m_category->setGeometry(84, 66, 150, 24);
+    m_category->setGeometry(84, 66, 194, 24);
     categoryLabel->setBuddy(m_category);
     m_editNewCategory = new QLineEdit(this);
-    m_editNewCategory->setGeometry(84, 94, 150, 24);
+    m_editNewCategory->setGeometry(84, 94, 194, 24);
     m_editNewCategory->setPlaceholderText(QStringLiteral("neue Kategorie"));
     m_editNewCategory->hide();
 
-    auto *symbolLabel = label(QStringLiteral("Symbol:"), 248, 12, this);
+    auto *symbolLabel = label(QStringLiteral("Symbol:"), QRect(292, 8, 70, 20), this);
     m_symbolList = new QComboBox(this);
-    m_symbolList->setGeometry(248, 36, 70, 54);
+    m_symbolList->setGeometry(292, 36, 68, 54);
     m_symbolList->setIconSize(QSize(32, 32));
     m_symbolList->setItemDelegate(new SymbolItemDelegate(m_symbolList));
     for (int i = 0; i < kSymbolCount; ++i)
@@ -91,28 +93,28 @@ BookDialog::BookDialog(QWidget *parent) : QDialog(parent)
     symbolLabel->setBuddy(m_symbolList);
 
     m_optionsButton = new QPushButton(QStringLiteral("Optionen"), this);
-    m_optionsButton->setGeometry(12, 122, 80, 25);
+    m_optionsButton->setGeometry(12, 124, 80, 25);
     m_optionsButton->setAutoDefault(false);
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setGeometry(154, 122, 80, 25);
+    m_okButton->setGeometry(196, 124, 80, 25);
     m_okButton->setDefault(true);
     m_cancelButton = new QPushButton(QStringLiteral("Abbruch"), this);
-    m_cancelButton->setGeometry(238, 122, 80, 25);
+    m_cancelButton->setGeometry(280, 124, 80, 25);
     m_cancelButton->setAutoDefault(false);
 
     m_linkGroup = new QGroupBox(QStringLiteral("Automatische Linkerstellung"), this);
-    m_linkGroup->setGeometry(12, 160, 306, 96);
+    m_linkGroup->setGeometry(12, 160, 348, 96);
     m_linkIntra = new QCheckBox(QStringLiteral("Links innerhalb dieses Buches"), m_linkGroup);
-    m_linkIntra->setGeometry(10, 22, 290, 22);
+    m_linkIntra->setGeometry(10, 22, 328, 22);
     m_linkOut = new QCheckBox(QStringLiteral("Links von diesem in andere Bücher"), m_linkGroup);
-    m_linkOut->setGeometry(10, 45, 290, 22);
+    m_linkOut->setGeometry(10, 45, 328, 22);
     m_linkIn = new QCheckBox(QStringLiteral("Links von anderen Büchern in dieses"), m_linkGroup);
-    m_linkIn->setGeometry(10, 68, 290, 22);
+    m_linkIn->setGeometry(10, 68, 328, 22);
 
     m_fileGroup = new QGroupBox(QStringLiteral("Datei"), this);
-    m_fileGroup->setGeometry(12, 262, 306, 56);
+    m_fileGroup->setGeometry(12, 262, 348, 56);
     m_showFilename = new QLabel(m_fileGroup);
-    m_showFilename->setGeometry(10, 24, 290, 22);
+    m_showFilename->setGeometry(10, 24, 328, 22);
     m_showFilename->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Hidden with the lower part, so that the tab key never walks into controls out of sight.
     m_linkGroup->hide();
