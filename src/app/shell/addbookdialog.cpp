@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +118,18 @@ void AddBookDialog::buttonOkClick()
     // the file system in its own encoding.
     const bool address = source.startsWith(QLatin1String("http://"));
     const std::string text = address ? toCp1252(source) : QFile::encodeName(source).toStdString();
+    // A mistyped path would otherwise become an empty book without a name, or a failed copy
+    // reported in the system's words.
+    if (!address) {
+        const QFileInfo file(source);
+        if (!file.exists() || file.isDir()) {
+            m_showMessage(QMessageBox::Warning, kCaption,
+                          file.isDir() ? QStringLiteral("\"%1\" ist keine Datei, sondern ein Ordner.").arg(source)
+                                       : QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(file.fileName()));
+            m_edit1->setFocus();
+            return;
+        }
+    }
 
     core::AddBookResult result = core::addBookFromSource(m_lexicon, m_programFolder, text);
     switch (result.kind) {

@@ -111,17 +111,38 @@ INSTANTIATE_TEST_SUITE_P(Sources, AddBookAddressTest,
                                          AddressCase{"oddCharacters", "http://h/x/Mein Buch_1.kiv?v=2", "Buch_1"}),
                          [](const testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.what); });
 
-TEST_F(AddBookDialogTest, capitalSchemeIsAPath_andAMissingFileIsReportedWhileTheDialogStaysOpen)
+// Sources that make no book are reported, and the dialog stays open for a corrected one.
+struct RefusedCase {
+    const char *what;
+    std::string source; // relative to the program folder when not absolute
+    const char *message;
+};
+
+class AddBookRefusedTest : public AddBookDialogTest, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(AddBookRefusedTest, reportsAndStaysOpen)
 {
-    confirm(QStringLiteral("HTTP://server.example/Medizin.kiv"));
+    std::filesystem::create_directory(m_program.file("Ordner.kiv"));
+    const std::string source = GetParam().source.starts_with("/") || GetParam().source.starts_with("HTTP")
+                                   ? GetParam().source
+                                   : m_program.file(GetParam().source);
+    confirm(QString::fromStdString(source));
     EXPECT_NE(m_dialog.result(), QDialog::Accepted);
     EXPECT_EQ(m_dialog.addResult().kind, core::AddBookResult::Kind::None);
     EXPECT_EQ(m_lexicon.bookCount(), 0);
     ASSERT_EQ(m_shown.size(), 1u);
     EXPECT_EQ(m_shown[0].icon, QMessageBox::Warning);
     EXPECT_EQ(m_shown[0].caption, QStringLiteral("Buch hinzufügen"));
-    EXPECT_TRUE(m_shown[0].text.contains(QStringLiteral("Medizin.kiv"))) << m_shown[0].text.toStdString();
+    EXPECT_TRUE(m_shown[0].text.contains(QString::fromUtf8(GetParam().message))) << m_shown[0].text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(m_program.file("Medizin.kiv")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, AddBookRefusedTest,
+    testing::Values(RefusedCase{"capitalSchemeIsAPath", "HTTP://server.example/Medizin.kiv", "nicht gefunden"},
+                    RefusedCase{"missingFileInProgramFolder", "Medizin.kiv", "\"Medizin.kiv\" wurde nicht gefunden"},
+                    RefusedCase{"folder", "Ordner.kiv", "keine Datei"}),
+    [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.what); });
 
 TEST_F(AddBookDialogTest, fileOfTheLibrary_isNotAddedTwice)
 {
