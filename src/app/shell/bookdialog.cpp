@@ -200,9 +200,13 @@ void BookDialog::setBook(core::Book &book, bool newBookMode, const core::Lexicon
 core::BookDialogValues BookDialog::values() const
 {
     core::BookDialogValues v;
-    v.name = toCp1252(m_editName->text());
+    // Blanks alone are no name and no category: the pane would show an empty button or group.
+    const auto text = [](const QLineEdit *edit) {
+        return edit->text().trimmed().isEmpty() ? std::string() : toCp1252(edit->text());
+    };
+    v.name = text(m_editName);
     v.categoryIndex = m_category->currentIndex();
-    v.newCategory = toCp1252(m_editNewCategory->text());
+    v.newCategory = text(m_editNewCategory);
     v.symbol = m_symbolList->currentIndex() >= 0 ? m_symbolList->currentIndex() : m_originalSymbol;
     v.linkIntra = m_linkIntra->isChecked();
     v.linkOut = m_linkOut->isChecked();

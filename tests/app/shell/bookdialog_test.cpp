@@ -65,11 +65,15 @@ TEST_F(BookDialogTest, newBookInEmptyLibrary_offersPresetCategoriesAndNeedsNameA
     EXPECT_TRUE(m_dialog.okButton()->isEnabled());
     m_dialog.editName()->clear();
     EXPECT_FALSE(m_dialog.okButton()->isEnabled()) << "no name";
+    m_dialog.editName()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(m_dialog.okButton()->isEnabled()) << "blanks are no name";
 
     // The new-category item needs a typed category.
     m_dialog.editName()->setText(QStringLiteral("Küche"));
     m_dialog.category()->setCurrentIndex(3);
     EXPECT_TRUE(m_dialog.editNewCategory()->isVisibleTo(&m_dialog));
+    EXPECT_FALSE(m_dialog.okButton()->isEnabled());
+    m_dialog.editNewCategory()->setText(QStringLiteral(" "));
     EXPECT_FALSE(m_dialog.okButton()->isEnabled());
     m_dialog.editNewCategory()->setText(QStringLiteral("Rezepte"));
     EXPECT_TRUE(m_dialog.okButton()->isEnabled());
