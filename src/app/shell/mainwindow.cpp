@@ -277,6 +277,11 @@ void MainWindow::connectActions()
         [this](core::Book *target, const QDropEvent &event) { return outlookBtnDragOver(target, event.source()); });
 
     connect(m_lexiconFrame, &LexiconFrame::statusPanelText, this, &MainWindow::setStatusPanel);
+    // Changes that no input event announces still reach the enabling rules.
+    connect(m_lexiconFrame->topicsView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::scheduleIdle);
+    connect(m_lexiconFrame->helpPanel(), &HelpPanel::selectionChange, this, &MainWindow::scheduleIdle);
+    connect(m_lexiconFrame->helpPanel(), &HelpPanel::editing, this, &MainWindow::scheduleIdle);
     connect(m_lexiconFrame, &LexiconFrame::editNewEntryRequested, this, [this] { triggerFresh(A::EditNewEntry); });
     connect(m_lexiconFrame, &LexiconFrame::editDeleteEntryRequested, this,
             [this] { triggerFresh(A::EditDeleteEntry); });
@@ -692,6 +697,9 @@ void MainWindow::afterEntryRemoved(core::EntryID next)
         QModelIndex node = next ? m_lexiconFrame->findNode(next) : QModelIndex();
         if (!node.isValid())
             node = m_lexiconFrame->treeModel()->index(0, 0);
+        // The view may have moved the selection on by itself while the row went; selecting anew
+        // makes sure the panel shows the entry that is selected.
+        m_lexiconFrame->topicsView()->selectionModel()->clearSelection();
         m_lexiconFrame->selectNode(node);
     } else {
         HelpPanel *panel = m_lexiconFrame->helpPanel();

@@ -1,0 +1,360 @@
+#include "shelltestutil.h"
+
+#include "app/bookview/entrytreemodel.h"
+#include "app/bookview/lexiconframe.h"
+#include "app/shell/librarypane.h"
+#include "app/shell/mainactions.h"
+#include "app/shell/qtcodec.h"
+#include "app/shell/startframe.h"
+#include "app/shell/traycontrol.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace kiv;
+using A = core::ActionId;
+
+namespace {
+
+class MainWindowCommandsTest : public kiv::test::MainWindowFixture {
+protected:
+    bool enabled(A id) const { return m_window->actions()->action(id)->isEnabled(); }
+    void trigger(A id) { m_window->actions()->action(id)->trigger(); }
+    app::LexiconFrame &frame() const { return *m_window->lexiconFrame(); }
+
+    core::EntryID idOf(const std::string &book, const std::string &title) const
+    {
+        core::Book *b = bookNamed(book);
+        for (int i = 0; b && i < b->entryCount(); ++i)
+            if (b->entryAt(i)->title == title && !b->entryAt(i)->deleted)
+                return b->idOfIndex(i);
+        return 0;
+    }
+    void select(const std::string &book, const std::string &title)
+    {
+        frame().selectNode(frame().findNode(idOf(book, title)));
+    }
+    std::vector<std::string> treeTitles() const
+    {
+        std::vector<std::string> titles;
+        const QAbstractItemModel &model = *frame().treeModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            titles.push_back(app::toCp1252(model.index(row, 0).data().toString()));
+        return titles;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowCommandsTest, idleHandler_indexesWithHashing_thenShowsTheClock)
+{
+    std::vector<std::string> titles;
+    for (int i = 0; i < 250; ++i)
+        titles.push_back("Begriff " + std::to_string(i));
+    test::writeBook(m_library.file("a.kiv"), {"Gross", "Test", titles});
+    app::MainWindow &window = startWindow();
+    settle();
+    EXPECT_TRUE(window.lexicon()->indexingDone());
+
+    // A book added later with entries makes the indexer work again.
+    test::writeBook(m_library.file("b.kiv"), {"Später", "Test", titles});
+    auto later = std::make_unique<core::Book>(m_library.file("b.kiv"));
+    ASSERT_TRUE(later->load());
+    core::Book &added = window.lexicon()->addBook(std::move(later));
+    EXPECT_FALSE(window.idleHandler());
+    EXPECT_EQ(window.statusPanel(0)->text(), QStringLiteral("hashing..."));
+    window.addBookButton(&added);
+    EXPECT_TRUE(window.idleWorkPending());
+    settle();
+    EXPECT_TRUE(window.lexicon()->indexingDone());
+    EXPECT_FALSE(window.idleWorkPending());
+    EXPECT_EQ(window.statusPanel(0)->text(), QString());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d     $"))
+                    .match(window.statusPanel(3)->text())
+                    .hasMatch())
+        << window.statusPanel(3)->text().toStdString();
+    EXPECT_TRUE(window.statusPanel(3)->alignment() & Qt::AlignRight);
+}
+
+TEST_F(MainWindowCommandsTest, enablingRules_followTheShownBook_onceTheLoopIsIdle)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Offen", "Test", {"A", "B"}});
+    test::writeBook(m_library.file("b.kiv"), {"Gesperrt", "Test", {"X"}, false, false});
+    app::MainWindow &window = startWindow();
+    settle();
+    for (A id : {A::EditNewEntry, A::EditDeleteEntry, A::EditProperties, A::FilePublish, A::BrowseBack,
+                 A::BrowseForward, A::FileExport, A::FileExportHelp})
+        EXPECT_FALSE(enabled(id)) << core::actionInfo(id).name;
+    EXPECT_TRUE(enabled(A::EditSearch));
+    EXPECT_TRUE(enabled(A::FileDelete));
+    EXPECT_TRUE(window.actions()->action(A::BookList)->isChecked());
+    EXPECT_TRUE(window.actions()->action(A::ToolbarStandard)->isChecked());
+
+    window.libraryPane()->bookButton(bookNamed("Offen"))->click();
+    settle();
+    for (A id : {A::EditNewEntry, A::EditDeleteEntry, A::EditProperties, A::FilePublish, A::FileExportHelp})
+        EXPECT_TRUE(enabled(id)) << core::actionInfo(id).name;
+
+    // A selection cleared by the program, with no input event, still reaches the rules.
+    frame().topicsView()->selectionModel()->clearSelection();
+    settle();
+    EXPECT_FALSE(enabled(A::EditDeleteEntry));
+
+    window.libraryPane()->bookButton(bookNamed("Gesperrt"))->click();
+    settle();
+    EXPECT_FALSE(enabled(A::EditNewEntry));
+    EXPECT_FALSE(enabled(A::EditDeleteEntry));
+    EXPECT_TRUE(enabled(A::EditProperties));
+}
+
+TEST_F(MainWindowCommandsTest, history_backForwardAndTheirMenus)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Buch", "Test", {"A", "B", "C", "D"}});
+    app::MainWindow &window = startWindow();
+    for (const char *title : {"A", "B", "C", "D"})
+        window.goToTopic(idOf("Buch", title), false);
+    settle();
+    EXPECT_TRUE(enabled(A::BrowseBack));
+    EXPECT_FALSE(enabled(A::BrowseForward));
+    EXPECT_EQ(window.actions()->backButton()->menu(), window.actions()->backMenu());
+
+    QMenu *back = window.actions()->backMenu();
+    emit back->aboutToShow();
+    ASSERT_EQ(back->actions().size(), 3);
+    EXPECT_EQ(back->actions()[0]->text(), QStringLiteral("C"));
+    EXPECT_EQ(back->actions()[2]->text(), QStringLiteral("A"));
+    EXPECT_FALSE(back->actions()[0]->icon().isNull());
+    back->actions()[1]->trigger(); // B
+    EXPECT_EQ(frame().helpPanel()->topicId(), idOf("Buch", "B"));
+    EXPECT_EQ(frame().history().back(), (std::vector<core::EntryID>{idOf("Buch", "A"), idOf("Buch", "B")}));
+    settle();
+    EXPECT_TRUE(enabled(A::BrowseForward));
+
+    QMenu *forward = window.actions()->forwardMenu();
+    emit forward->aboutToShow();
+    ASSERT_EQ(forward->actions().size(), 2);
+    EXPECT_EQ(forward->actions()[0]->text(), QStringLiteral("C"));
+    trigger(A::BrowseForward);
+    EXPECT_EQ(frame().helpPanel()->topicId(), idOf("Buch", "C"));
+    trigger(A::BrowseBack);
+    EXPECT_EQ(frame().helpPanel()->topicId(), idOf("Buch", "B"));
+    EXPECT_EQ(frame().history().forward().size(), 2u);
+
+    // Drawing the entry anew in another size is an ordinary visit: the forward list empties.
+    window.setFontSize(2);
+    EXPECT_TRUE(frame().history().forward().empty());
+}
+
+TEST_F(MainWindowCommandsTest, fontSteps_setTextAndTitleSizes_andAnyOtherNumberIsOnlyKept)
+{
+    app::MainWindow &window = startWindow();
+    app::HelpPanel *panel = frame().helpPanel();
+    struct Step {
+        int step;
+        const char *caption;
+        int text;
+        int title;
+    };
+    const Step steps[] = {{1, "Sehr klein", 7, 11}, {2, "Kleiner", 8, 12}, {3, "Mittel", 9, 14},
+                          {4, "Gr\xF6\xDF" "er", 11, 17}, {5, "Sehr gro\xDF", 14, 21}};
+    for (const Step &s : steps) {
+        QAction *item = window.actions()->fontItem(s.step);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), app::toQString(s.caption));
+        item->trigger();
+        EXPECT_TRUE(item->isChecked()) << s.caption;
+        EXPECT_EQ(panel->font().pointSize(), s.text) << s.caption;
+        EXPECT_EQ(panel->topicFont().pointSize(), s.title) << s.caption;
+        EXPECT_EQ(window.fontSize(), s.step);
+    }
+    window.setFontSize(6);
+    for (QAction *item : window.actions()->fontGroup()->actions())
+        EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(panel->font().pointSize(), 14);
+    EXPECT_EQ(window.currentSettings().fontSize, 6);
+}
+
+TEST_F(MainWindowCommandsTest, saveAll_asksForUnnamedBooks_andAutosaveIsSkippedWhileASaveRuns)
+{
+    app::MainWindow &window = startWindow();
+    auto unnamed = std::make_unique<core::Book>();
+    unnamed->setName("Ohne Datei");
+    core::Book &book = window.lexicon()->addBook(std::move(unnamed));
+    book.markModified();
+
+    int asked = 0;
+    core::SaveAll::Result inner;
+    window.setSaveFileNameHandler([&](const QString &title, const QString &) -> std::optional<QString> {
+        ++asked;
+        EXPECT_EQ(title, QStringLiteral("Buch \"Ohne Datei\" speichern"));
+        window.autosaveTimerTimer(); // the timer fires while the dialog is open
+        inner = window.fileSaveAll();
+        return QString::fromStdString(m_library.file("ohne")); // typed without the extension
+    });
+    const core::SaveAll::Result result = window.fileSaveAll();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(inner.skipped);
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(book.fileName, m_library.file("ohne.kiv"));
+    EXPECT_FALSE(book.modified);
+    EXPECT_TRUE(std::filesystem::exists(m_library.file("ohne.kiv")));
+
+    // Cancelled: the book stays unnamed and is offered again next time.
+    auto second = std::make_unique<core::Book>();
+    second->setName("Noch eins");
+    core::Book &other = window.lexicon()->addBook(std::move(second));
+    window.setSaveFileNameHandler([&](const QString &, const QString &) { ++asked; return std::nullopt; });
+    window.fileSaveAll();
+    window.autosaveTimerTimer();
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(other.fileName.empty());
+}
+
+TEST_F(MainWindowCommandsTest, dropOnBookButton_movesTheFocusedEntry_andRefusesOwnOrLockedBooks)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Quelle", "Test", {"A", "B", "C"}});
+    test::writeBook(m_library.file("b.kiv"), {"Ziel", "Test", {"X"}});
+    test::writeBook(m_library.file("c.kiv"), {"Gesperrt", "Test", {"Y"}, false, false});
+    app::MainWindow &window = startWindow();
+    window.showBook(bookNamed("Quelle"), true);
+    window.goToTopic(idOf("Quelle", "B"), false);
+    window.goToTopic(idOf("Quelle", "A"), false);
+    select("Quelle", "B");
+    const core::EntryID movedId = idOf("Quelle", "B");
+
+    const QObject *tree = frame().topicsView()->viewport();
+    EXPECT_TRUE(window.outlookBtnDragOver(bookNamed("Ziel"), tree));
+    EXPECT_FALSE(window.outlookBtnDragOver(bookNamed("Ziel"), window.libraryPane()));
+    EXPECT_FALSE(window.outlookBtnDragOver(bookNamed("Quelle"), tree));
+    EXPECT_FALSE(window.outlookBtnDragOver(bookNamed("Gesperrt"), tree));
+
+    window.outlookBtnDragDrop(bookNamed("Gesperrt")); // refused: nothing moves
+    EXPECT_EQ(treeTitles(), (std::vector<std::string>{"A", "B", "C"}));
+
+    emit window.libraryPane()->entryDropped(bookNamed("Ziel"));
+    EXPECT_EQ(treeTitles(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(frame().focusedEntryId(), idOf("Quelle", "C")); // the following sibling
+    EXPECT_NE(idOf("Ziel", "B"), 0);
+    EXPECT_TRUE(bookNamed("Ziel")->modified);
+    EXPECT_EQ(frame().currentBook(), bookNamed("Quelle"));
+    for (core::EntryID id : frame().history().back())
+        EXPECT_NE(id, movedId);
+    // Nothing is written until the next save.
+    core::Book onDisk(m_library.file("b.kiv"));
+    ASSERT_TRUE(onDisk.load());
+    EXPECT_EQ(onDisk.entryCount(), 1);
+}
+
+TEST_F(MainWindowCommandsTest, deleteEntry_showsTheNextOne_leavesNothingSelected_andEmptiesTheLastBook)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Buch", "Test", {"A", "B", "C"}});
+    app::MainWindow &window = startWindow();
+    window.showBook(bookNamed("Buch"), true);
+    select("Buch", "B");
+    settle();
+    trigger(A::EditDeleteEntry);
+    EXPECT_EQ(treeTitles(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(frame().helpPanel()->topicId(), idOf("Buch", "C"));
+    EXPECT_TRUE(frame().topicsView()->selectionModel()->selectedRows().isEmpty());
+    settle();
+    EXPECT_FALSE(enabled(A::EditDeleteEntry));
+    trigger(A::EditDeleteEntry); // a second press takes nothing
+    EXPECT_EQ(treeTitles(), (std::vector<std::string>{"A", "C"}));
+
+    for (const char *title : {"A", "C"}) {
+        select("Buch", title);
+        settle();
+        trigger(A::EditDeleteEntry);
+    }
+    EXPECT_EQ(frame().topLevelCount(), 0);
+    EXPECT_EQ(frame().helpPanel()->topicId(), 0);
+    EXPECT_EQ(frame().helpPanel()->browserMode(), app::BrowserMode::BrowseOnly);
+    EXPECT_TRUE(bookNamed("Buch")->modified);
+}
+
+TEST_F(MainWindowCommandsTest, newEntry_andSubEntry_startWithTheTitleBeingTyped)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Baum", "Test", {"Wurzel"}, true});
+    app::MainWindow &window = startWindow();
+    window.showBook(bookNamed("Baum"), true);
+    settle();
+    ASSERT_TRUE(enabled(A::EditNewSubEntry));
+    const core::EntryID root = idOf("Baum", "Wurzel");
+    trigger(A::EditNewSubEntry);
+    core::Book &book = *bookNamed("Baum");
+    ASSERT_EQ(book.entryCount(), 2);
+    EXPECT_EQ(book.entryAt(1)->title, "<neu>");
+    EXPECT_EQ(core::asStruct(*book.entryAt(1))->parent, root);
+    EXPECT_EQ(frame().focusedEntryId(), book.idOfIndex(1));
+    EXPECT_EQ(frame().helpPanel()->editMode(), app::EditMode::EditTitle);
+
+    settle();
+    trigger(A::EditNewEntry);
+    ASSERT_EQ(book.entryCount(), 3);
+    EXPECT_EQ(core::asStruct(*book.entryAt(2))->parent, 0);
+    EXPECT_EQ(frame().helpPanel()->topicId(), book.idOfIndex(2));
+}
+
+TEST_F(MainWindowCommandsTest, deleteBook_asks_thenRemovesButtonAndFile)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Weg", "Test", {"A"}});
+    test::writeBook(m_library.file("b.kiv"), {"Bleibt", "Test", {"B"}});
+    app::MainWindow &window = startWindow();
+    window.showBook(bookNamed("Weg"), true);
+
+    m_answerYes = false;
+    trigger(A::FileDelete);
+    EXPECT_TRUE(std::filesystem::exists(m_library.file("a.kiv")));
+    EXPECT_NE(window.libraryPane()->bookButton(bookNamed("Weg")), nullptr);
+
+    m_answerYes = true;
+    trigger(A::FileDelete);
+    EXPECT_FALSE(std::filesystem::exists(m_library.file("a.kiv")));
+    EXPECT_TRUE(bookNamed("Weg")->removed);
+    EXPECT_EQ(window.libraryPane()->bookButton(bookNamed("Weg")), nullptr);
+    EXPECT_FALSE(window.isBookViewShown());
+    EXPECT_NE(window.clientPages()->currentWidget(), static_cast<QWidget *>(window.startFrame()));
+    trigger(A::FileDelete); // the removed book is not deleted twice
+    EXPECT_TRUE(m_shown.empty());
+}
+
+TEST_F(MainWindowCommandsTest, tray_hidesTheWindowBehindItsIcon_andRestoresIt)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Buch", "Test", {"A"}});
+    app::MainWindow &window = startWindow();
+    app::TrayControl &tray = *window.tray();
+
+    tray.setAvailabilityCheck([] { return false; });
+    EXPECT_FALSE(tray.minimizeToTray(Qt::WindowMaximized));
+    EXPECT_TRUE(window.isVisible()); // no notification area: the window stays reachable
+
+    tray.setAvailabilityCheck([] { return true; });
+    std::vector<QString> items;
+    for (QAction *a : tray.menu()->actions())
+        items.push_back(a->text());
+    EXPECT_EQ(items, (std::vector<QString>{"Wiederherstellen", "Neuer Eintrag", "Beenden"}));
+    EXPECT_TRUE(tray.restoreItem()->font().bold());
+
+    window.showBook(bookNamed("Buch"), true);
+    ASSERT_TRUE(tray.minimizeToTray(Qt::WindowNoState));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(tray.icon()->toolTip(), QStringLiteral("Kiv!"));
+    // "Neuer Eintrag" works in the hidden window, which stays in the tray.
+    settle();
+    tray.menu()->actions()[1]->trigger();
+    EXPECT_EQ(bookNamed("Buch")->entryCount(), 2);
+    EXPECT_FALSE(window.isVisible());
+
+    tray.restoreItem()->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(tray.inTray());
+}
