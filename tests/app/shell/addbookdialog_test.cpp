@@ -5,7 +5,9 @@
 
 #include "support/tempdir.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -195,6 +197,33 @@ TEST_F(AddBookDialogTest, okNeedsASource_andBrowseFillsIt)
     EXPECT_EQ(m_dialog.result(), QDialog::Rejected);
     EXPECT_EQ(m_dialog.addResult().kind, core::AddBookResult::Kind::None);
     EXPECT_EQ(m_lexicon.bookCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AddBookDialogRun, returnsTheBookOnOkAndNothingOnCancel)
+{
+    TempDir program;
+    core::Lexicon lexicon;
+    const auto answer = [](const QString &source, bool ok) {
+        QTimer::singleShot(0, [source, ok] {
+            auto *dialog = qobject_cast<app::AddBookDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->edit1()->setText(source);
+            (ok ? dialog->okButton() : dialog->cancelButton())->click();
+        });
+    };
+
+    answer(QStringLiteral("http://server.example/Medizin.kiv"), false);
+    EXPECT_EQ(app::AddBookDialog::run(nullptr, lexicon, program.path()).kind, core::AddBookResult::Kind::None);
+    EXPECT_EQ(lexicon.bookCount(), 0);
+
+    answer(QStringLiteral("http://server.example/Medizin.kiv"), true);
+    const core::AddBookResult r = app::AddBookDialog::run(nullptr, lexicon, program.path());
+    EXPECT_EQ(r.kind, core::AddBookResult::Kind::Added);
+    EXPECT_EQ(r.book, lexicon.book(0));
 }
 
 } // namespace

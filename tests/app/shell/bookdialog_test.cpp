@@ -7,6 +7,8 @@
 #include "support/tempdir.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -274,6 +276,41 @@ TEST_F(BookDialogTest, optionsButton_showsAndHidesLinkOptionsAndFile)
     m_dialog.optionsButton()->click();
     EXPECT_EQ(m_dialog.height(), 157);
     EXPECT_FALSE(m_dialog.linkIntra()->isVisibleTo(&m_dialog));
+}
+
+} // namespace
+
+namespace {
+
+// The entry point the main window calls: modal, and the book changes only on OK.
+TEST(BookDialogRun, okStoresAndReportsChange_cancelLeavesBookAlone)
+{
+    TempDir folder;
+    core::Lexicon lexicon;
+    core::Book book;
+    const auto answer = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto *dialog = qobject_cast<app::BookDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->editName()->setText(QStringLiteral("Neu"));
+            dialog->category()->setCurrentIndex(0);
+            (ok ? dialog->okButton() : dialog->cancelButton())->click();
+        });
+    };
+
+    bool changed = true;
+    answer(false);
+    EXPECT_FALSE(app::BookDialog::run(nullptr, lexicon, book, true, {}, folder.path(), &changed));
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(book.name.empty());
+    EXPECT_FALSE(book.modified);
+
+    answer(true);
+    EXPECT_TRUE(app::BookDialog::run(nullptr, lexicon, book, true, {}, folder.path(), &changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(book.name, "Neu");
+    EXPECT_EQ(book.category, "Kontakte");
+    EXPECT_EQ(book.fileName, folder.file("Neu.kiv"));
 }
 
 } // namespace
