@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace kiv::app {
@@ -84,10 +85,33 @@ SaveAsUi defaultSaveAsUi()
         dialog.setDefaultSuffix(suffixFor(filters.value(0)));
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                          [&](const QString &filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return SaveAsUi::Choice{dialog.selectedFiles().first(),
-                                static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+        // German texts also without a toolkit translation; the question before replacing a file
+        // is asked here for the same reason.
+        dialog.setLabelText(QFileDialog::LookIn, QObject::tr("Suchen in:"));
+        dialog.setLabelText(QFileDialog::FileName, QObject::tr("Dateiname:"));
+        dialog.setLabelText(QFileDialog::FileType, QObject::tr("Dateityp:"));
+        dialog.setLabelText(QFileDialog::Accept, QObject::tr("Speichern"));
+        dialog.setLabelText(QFileDialog::Reject, QObject::tr("Abbrechen"));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        for (;;) {
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            const QString chosen = dialog.selectedFiles().first();
+            if (QFileInfo::exists(chosen)) {
+                QMessageBox ask(QMessageBox::Question, title,
+                                QObject::tr("Die Datei \"%1\" gibt es schon.\nSoll sie ersetzt werden?")
+                                    .arg(QFileInfo(chosen).fileName()),
+                                QMessageBox::NoButton, parent);
+                QPushButton *replace = ask.addButton(QObject::tr("Ersetzen"), QMessageBox::AcceptRole);
+                ask.setDefaultButton(ask.addButton(QObject::tr("Abbrechen"), QMessageBox::RejectRole));
+                ask.exec();
+                if (ask.clickedButton() != replace) {
+                    dialog.selectFile(QFileInfo(chosen).fileName());
+                    continue;
+                }
+            }
+            return SaveAsUi::Choice{chosen, static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+        }
     };
     ui.askSeparator = [](QWidget *parent) -> std::optional<std::string> {
         ExportDialog dialog(parent);
