@@ -47,6 +47,27 @@ public:
 };
 
 // A label level with the control of its row.
+bool fitsCodePage(const QString &text)
+{
+    bool lossless = true;
+    (void)core::utf16ToCp1252(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size())),
+        '?', &lossless);
+    return lossless;
+}
+
+// A character the book file cannot hold would silently become "?": the field says so, in red.
+bool markUnstorable(QLineEdit *edit)
+{
+    const bool fits = fitsCodePage(edit->text());
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, fits ? edit->parentWidget()->palette().color(QPalette::Text) : QColor(Qt::red));
+    edit->setPalette(palette);
+    const QString hint = QStringLiteral("Dieser Text enthält ein Zeichen, das im Buch nicht gespeichert werden kann.");
+    edit->setToolTip(fits ? QString() : hint);
+    return fits;
+}
+
 QLabel *label(const QString &text, const QRect &row, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -234,8 +255,11 @@ void BookDialog::categoryChange()
 {
     if (m_filling)
         return;
-    m_editNewCategory->setVisible(core::newCategoryEditShown(m_items, m_category->currentIndex()));
-    m_okButton->setEnabled(m_book && core::bookDialogOkEnabled(m_items, values()));
+    const bool newCategory = core::newCategoryEditShown(m_items, m_category->currentIndex());
+    m_editNewCategory->setVisible(newCategory);
+    const bool nameFits = markUnstorable(m_editName);
+    const bool categoryFits = markUnstorable(m_editNewCategory) || !newCategory;
+    m_okButton->setEnabled(m_book && nameFits && categoryFits && core::bookDialogOkEnabled(m_items, values()));
 }
 
 void BookDialog::showFileName()
@@ -254,7 +278,7 @@ void BookDialog::toggleOptions()
 
 void BookDialog::buttonOkClick()
 {
-    if (!m_book || !core::bookDialogOkEnabled(m_items, values()))
+    if (!m_book || !m_okButton->isEnabled())
         return;
     const core::BookDialogValues v = values();
     m_changed = core::bookDialogChanged(*m_book, m_items, v);

@@ -74,8 +74,8 @@ void ControlBar::updateBackground()
     const core::Rgb face = toRgb(palette().color(QPalette::Button));
     if (face == m_face && height() == m_height && m_background.height() > 1)
         return;
-    const std::vector<core::Rgb> rows = core::controlBarGradient(height(), face, toRgb(palette().color(QPalette::Light)),
-                                                                 toRgb(palette().color(QPalette::Dark)));
+    const std::vector<core::Rgb> rows = core::controlBarGradient(
+        height(), face, toRgb(palette().color(QPalette::Light)), toRgb(palette().color(QPalette::Dark)));
     QImage image(100, static_cast<int>(rows.size()), QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         const core::Rgb c = rows[static_cast<std::size_t>(y)];

@@ -107,11 +107,12 @@ TEST_P(AddBookAddressTest, makesEmptyBookToBeFetched)
     EXPECT_FALSE(std::filesystem::exists(r.book->fileName)) << "nothing is read or written yet";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, AddBookAddressTest,
-                         testing::Values(AddressCase{"bookPath", "http://server.example/buecher/Medizin.kiv", "Medizin"},
-                                         AddressCase{"noKiv", "http://server.example/buecher/", "internet"},
-                                         AddressCase{"oddCharacters", "http://h/x/Mein Buch_1.kiv?v=2", "Buch_1"}),
-                         [](const testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, AddBookAddressTest,
+    testing::Values(AddressCase{"bookPath", "http://server.example/buecher/Medizin.kiv", "Medizin"},
+                    AddressCase{"noKiv", "http://server.example/buecher/", "internet"},
+                    AddressCase{"oddCharacters", "http://h/x/Mein Buch_1.kiv?v=2", "Buch_1"}),
+    [](const testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.what); });
 
 // Sources that make no book are reported, and the dialog stays open for a corrected one.
 struct RefusedCase {

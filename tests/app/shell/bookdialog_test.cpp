@@ -91,6 +91,27 @@ TEST_F(BookDialogTest, newBookInEmptyLibrary_offersPresetCategoriesAndNeedsNameA
     EXPECT_TRUE(m_dialog.changed());
 }
 
+TEST_F(BookDialogTest, textTheBookCannotHold_blocksOk)
+{
+    core::Book book;
+    m_dialog.setBook(book, true, m_lexicon, {}, m_folder.path());
+    m_dialog.category()->setCurrentIndex(0);
+    m_dialog.editName()->setText(QStringLiteral("Größe 5 €"));
+    EXPECT_TRUE(m_dialog.okButton()->isEnabled()) << "umlauts and the euro sign are Windows-1252";
+    m_dialog.editName()->setText(QStringLiteral("Ωmega"));
+    EXPECT_FALSE(m_dialog.okButton()->isEnabled());
+    EXPECT_FALSE(m_dialog.editName()->toolTip().isEmpty());
+    m_dialog.buttonOkClick();
+    EXPECT_TRUE(book.name.empty());
+
+    m_dialog.editName()->setText(QStringLiteral("Omega"));
+    m_dialog.category()->setCurrentIndex(m_dialog.category()->count() - 1);
+    m_dialog.editNewCategory()->setText(QStringLiteral("Ωmega"));
+    EXPECT_FALSE(m_dialog.okButton()->isEnabled());
+    m_dialog.category()->setCurrentIndex(1);
+    EXPECT_TRUE(m_dialog.okButton()->isEnabled()) << "the hidden new-category edit does not count";
+}
+
 TEST_F(BookDialogTest, categoryList_takesTheBarsCaptionsAndPresetsOnlyBelowThree)
 {
     core::Book book;
