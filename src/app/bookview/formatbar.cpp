@@ -1,5 +1,7 @@
 #include "formatbar.h"
 
+#include "core/shell/gradient.h"
+
 #include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
@@ -8,13 +10,6 @@
 namespace kiv::app {
 
 namespace {
-
-// Each channel (1 - f) * x + f * y, truncated toward zero.
-QColor blendColor(QColor x, QColor y, double f)
-{
-    const auto mix = [f](int a, int b) { return static_cast<int>((1.0 - f) * a + f * b); };
-    return QColor(mix(x.red(), y.red()), mix(x.green(), y.green()), mix(x.blue(), y.blue()));
-}
 
 QIcon icon(const QString &name) { return QIcon(QStringLiteral(":/icons/") + name); }
 
@@ -76,16 +71,11 @@ QImage FormatBar::gradientImage(int height, QColor face)
 {
     QImage image(1, qMax(height, 1), QImage::Format_RGB32);
     image.fill(face);
-    const int count = height / 3;
-    const QColor white(255, 255, 255);
-    const QColor grey(128, 128, 128);
-    for (int i = 0; i < height; ++i) {
-        QColor c = face;
-        if (i < count)
-            c = blendColor(face, white, double(count - i) / count * 0.5);
-        else if (i > height - count)
-            c = blendColor(face, grey, double(i + count - height) / count * 0.5);
-        image.setPixelColor(0, i, c);
+    const std::vector<core::Rgb> rows =
+        core::bookViewBarGradient(height, core::rgb(face.red(), face.green(), face.blue()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const core::Rgb c = rows[static_cast<std::size_t>(i)];
+        image.setPixelColor(0, i, QColor(core::redOf(c), core::greenOf(c), core::blueOf(c)));
     }
     return image;
 }
