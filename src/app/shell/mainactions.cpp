@@ -24,7 +24,8 @@ constexpr const char *kPictureFiles[] = {
     "back",     "forward", "save-all", "properties", "quit",
 };
 
-// Menu pictures for the commands that have no toolbar picture.
+// Menu pictures for the commands that have no toolbar picture. Ticked items have none, as the
+// picture would stand where the tick goes.
 const char *extraPicture(A id)
 {
     switch (id) {
@@ -37,7 +38,6 @@ const char *extraPicture(A id)
     case A::EditCopy: return "copy";
     case A::EditPaste: return "paste";
     case A::EditSetup: return "settings";
-    case A::BookList: return "library";
     case A::About: return "info";
     default: return nullptr;
     }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QToolBox>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -357,4 +358,41 @@ TEST_F(MainWindowCommandsTest, tray_hidesTheWindowBehindItsIcon_andRestoresIt)
     tray.restoreItem()->trigger();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(tray.inTray());
+}
+
+TEST_F(MainWindowCommandsTest, properties_rebuildThePaneOnlyWhenNameSymbolOrCategoryChanged)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Alt", "Eins", {"A"}});
+    test::writeBook(m_library.file("b.kiv"), {"Anderes", "Zwei", {"B"}});
+    app::MainWindow &window = startWindow();
+    // A right-click opens the book first, so the book menu acts on that book.
+    emit window.libraryPane()->bookContextMenu(bookNamed("Alt"), QPoint(10, 10));
+    window.actions()->bookButtonMenu()->hide();
+    ASSERT_EQ(frame().currentBook(), bookNamed("Alt"));
+    settle();
+
+    QPushButton *before = window.libraryPane()->bookButton(bookNamed("Alt"));
+    window.setBookDialogRunner([](core::Book &book, bool newBookMode, bool *changed) {
+        EXPECT_FALSE(newBookMode);
+        book.linkOut = false;
+        *changed = false;
+        return true;
+    });
+    trigger(A::EditProperties);
+    EXPECT_EQ(window.libraryPane()->bookButton(bookNamed("Alt")), before); // not rebuilt
+
+    window.setBookDialogRunner([](core::Book &book, bool, bool *changed) {
+        book.setName("Neu");
+        book.setCategory("Zwei");
+        *changed = true;
+        return true;
+    });
+    trigger(A::EditProperties);
+    core::Book *renamed = bookNamed("Neu");
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(window.libraryPane()->categoryBar()->count(), 1);
+    EXPECT_EQ(window.libraryPane()->groupButtons(0).size(), 2u);
+    EXPECT_EQ(frame().currentBook(), renamed);
+    EXPECT_EQ(frame().headerLabel()->text(), QStringLiteral("Neu"));
+    EXPECT_TRUE(renamed->modified); // written by the next save, not here
 }
