@@ -1,6 +1,7 @@
 #include "helpsourcewriter.h"
 
 #include "core/engine/book.h"
+#include "core/engine/codec.h"
 #include "core/engine/safefilewriter.h"
 #include "core/topic/rtfrenderer.h"
 
@@ -76,8 +77,9 @@ Status writeHelpSource(const Book &book)
 {
     const std::string path = helpSourcePath(book.fileName);
     auto failure = [&](const std::string &why) {
-        return Status::failure("Der Hilfe-Quelltext des Buches \"" + book.name + "\" konnte nicht nach \"" + path +
-                               "\" geschrieben werden: " + why);
+        // File names are UTF-8 on this system; the message is Windows-1252 like every text.
+        return Status::failure("Der Hilfe-Quelltext des Buches \"" + book.name + "\" konnte nicht nach \"" +
+                               utf8ToCp1252(path) + "\" geschrieben werden: " + why);
     };
     if (path.empty())
         return Status::failure("Das Buch \"" + book.name + "\" hat noch keine Datei; es muss zuerst gespeichert werden.");

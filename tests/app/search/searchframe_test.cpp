@@ -4,6 +4,7 @@
 #include "core/engine/lexicon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -243,7 +244,8 @@ TEST_F(SearchFrameTest, enterInTheEditSearchesAndTheCloseButtonHides)
     QTest::keyClick(m_frame.searchEdit(), Qt::Key_Return);
     EXPECT_EQ(rows(), (std::vector<QString>{"Alpha|Äpfel"}));
     EXPECT_EQ(m_frame.searchText(), "BR");
-    // The edit got its own colour back after the scan.
+    // The edit got its own colour and the pointer its own shape back after the scan.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(m_frame.searchEdit()->palette().color(QPalette::Base), QLineEdit().palette().color(QPalette::Base));
 
     m_frame.closeButton()->click();

@@ -94,12 +94,12 @@ TEST(HelpSourceWriterTest, failureNamesTheFileAndLeavesTheOlderFileWhole)
 {
     TempDir dir;
     // The folder cannot be made: a file stands where it should be.
-    writeFile(dir.file("datei"), "x");
-    Book blocked(dir.file("datei/Medizin.kiv"));
+    writeFile(dir.file("d\xC3\xBCr"), "x"); // "dür" in UTF-8, as the system names files
+    Book blocked(dir.file("d\xC3\xBCr/Medizin.kiv"));
     addEntry(blocked, "A", "x");
     const Status status = writeHelpSource(blocked);
     ASSERT_FALSE(status.ok());
-    EXPECT_NE(status.message().find("helpMedizin.kiv.rtf"), std::string::npos) << status.message();
+    EXPECT_NE(status.message().find("d\xFCr/helpMedizin.kiv.rtf"), std::string::npos) << status.message();
 
     Book unnamed;
     EXPECT_FALSE(writeHelpSource(unnamed).ok());
@@ -111,6 +111,6 @@ TEST(HelpSourceWriterTest, failureNamesTheFileAndLeavesTheOlderFileWhole)
     addEntry(book, "A", "x");
     EXPECT_FALSE(writeHelpSource(book).ok());
     EXPECT_EQ(readFile(dir.file("helpB.kiv.rtf/inhalt")), "alt");
-    // Only "datei" and the folder: no temporary file is left behind.
+    // Only "dür" and the folder: no temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
