@@ -64,10 +64,9 @@ MainActions::MainActions(QWidget *window) : QObject(window), m_window(window)
     for (const core::ActionInfo &info : core::actionTable()) {
         auto *a = new QAction(toQString(info.caption), window);
         a->setObjectName(QString::fromLatin1(info.name));
-        if (*info.hint) {
+        // The hint is the tooltip only: a status tip would cover the four status panels.
+        if (*info.hint)
             a->setToolTip(toQString(info.hint));
-            a->setStatusTip(toQString(info.hint));
-        }
         if (*info.shortcut)
             a->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
         a->setIcon(actionIcon(info.id));
@@ -123,7 +122,6 @@ QMenu *MainActions::menuFrom(const QString &title, std::span<const core::MenuIte
                 proxy->setIcon(real->icon());
                 proxy->setEnabled(real->isEnabled());
                 proxy->setVisible(real->isVisible());
-                proxy->setStatusTip(real->statusTip());
                 proxy->setShortcut(real->shortcut());
             };
             sync();

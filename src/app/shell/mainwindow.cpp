@@ -273,6 +273,11 @@ void MainWindow::connectActions()
         scheduleIdle();
     });
     connect(m_libraryPane, &LibraryPane::entryDropped, this, &MainWindow::outlookBtnDragDrop);
+    // Remembered as the user drags it, so a hidden window still writes the width it had.
+    connect(m_splitter1, &QSplitter::splitterMoved, this, [this] {
+        if (m_libraryPane->isVisible())
+            m_libraryWidth = m_libraryPane->width();
+    });
     m_libraryPane->setDropCheck(
         [this](core::Book *target, const QDropEvent &event) { return outlookBtnDragOver(target, event.source()); });
 
@@ -832,6 +837,7 @@ void MainWindow::fileDeleteExecute()
     if (!askQuestion(toQString(core::kDeleteBookCaption), toQString(core::kDeleteBookQuestion)))
         return;
     m_pages->setCurrentWidget(m_blankPage);
+    setStatusPanel(1, QString(), Qt::AlignLeft | Qt::AlignVCenter); // no entry of it is shown now
     const core::Status deleted = core::deleteBook(book);
     rebuildLibraryPane();
     m_lexiconFrame->history().purge(*m_lexicon);

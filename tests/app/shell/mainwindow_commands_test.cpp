@@ -396,3 +396,31 @@ TEST_F(MainWindowCommandsTest, properties_rebuildThePaneOnlyWhenNameSymbolOrCate
     EXPECT_EQ(frame().headerLabel()->text(), QStringLiteral("Neu"));
     EXPECT_TRUE(renamed->modified); // written by the next save, not here
 }
+
+TEST_F(MainWindowCommandsTest, minimizing_withTheTraySetting_goesToTheTray_andRestoresTheFormerState)
+{
+    {
+        QSettings seed(QStringLiteral("Varn"), QStringLiteral("Kiv"));
+        seed.setValue("MinimizeToTray", 1);
+    }
+    app::MainWindow &window = startWindow();
+    window.tray()->setAvailabilityCheck([] { return true; });
+    window.showMinimized();
+    ASSERT_TRUE(test::waitFor([&] { return window.tray()->inTray(); }));
+    EXPECT_FALSE(window.isVisible());
+    window.tray()->restore();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window.currentSettings().minimizeToTray);
+
+    // Quitting from the tray takes the icon away and still saves and writes the settings.
+    window.showMinimized();
+    ASSERT_TRUE(test::waitFor([&] { return window.tray()->inTray(); }));
+    bool closed = false;
+    QObject::connect(&window, &app::MainWindow::closed, [&] { closed = true; });
+    trigger(A::FileQuit);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(window.tray()->inTray());
+    QSettings stored(QStringLiteral("Varn"), QStringLiteral("Kiv"));
+    EXPECT_EQ(stored.value("MinimizeToTray").toInt(), 1);
+}
