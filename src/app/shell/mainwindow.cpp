@@ -112,6 +112,14 @@ MainWindow::MainWindow(std::unique_ptr<core::SettingsStore> store, QWidget *pare
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+    m_idleTimer.stop();
+    m_clockTimer.stop();
+    m_autoSaveTimer.stop();
+    // The book view, the search bar and the pane point into the library and report to this
+    // window while they go: they go first, while both are still whole.
+    delete takeCentralWidget();
 }
 
 // ---- Construction ----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "app/shell/librarypane.h"
 #include "app/shell/mainactions.h"
 #include "app/shell/qtcodec.h"
+#include "app/search/searchframe.h"
 #include "app/shell/startframe.h"
 #include "app/shell/traycontrol.h"
 
@@ -12,7 +13,10 @@
 #include <QActionGroup>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -326,6 +330,13 @@ TEST_F(MainWindowCommandsTest, deleteBook_asks_thenRemovesButtonAndFile)
     EXPECT_NE(window.clientPages()->currentWidget(), static_cast<QWidget *>(window.startFrame()));
     trigger(A::FileDelete); // the removed book is not deleted twice
     EXPECT_TRUE(m_shown.empty());
+    EXPECT_FALSE(window.libraryPane()->emptyHint()->isVisible());
+
+    // With the last book gone the hint comes back, so that a first book is one click away.
+    window.showBook(bookNamed("Bleibt"), true);
+    trigger(A::FileDelete);
+    EXPECT_EQ(window.libraryPane()->categoryBar()->count(), 0);
+    EXPECT_TRUE(window.libraryPane()->emptyHint()->isVisible());
 }
 
 TEST_F(MainWindowCommandsTest, tray_hidesTheWindowBehindItsIcon_andRestoresIt)
@@ -423,4 +434,36 @@ TEST_F(MainWindowCommandsTest, minimizing_withTheTraySetting_goesToTheTray_andRe
     EXPECT_FALSE(window.tray()->inTray());
     QSettings stored(QStringLiteral("Varn"), QStringLiteral("Kiv"));
     EXPECT_EQ(stored.value("MinimizeToTray").toInt(), 1);
+}
+
+TEST_F(MainWindowCommandsTest, copy_followsTheFocusedEditsSelection_andTheBooksPermission)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Buch", "Test", {"A"}});
+    app::MainWindow &window = startWindow();
+    window.activateWindow();
+    trigger(A::EditSearch);
+    EXPECT_TRUE(window.searchFrame()->isVisible());
+    EXPECT_NE(window.clientPages()->currentWidget(), static_cast<QWidget *>(window.startFrame()));
+    QLineEdit *edit = window.searchFrame()->searchEdit();
+    edit->setText(QStringLiteral("Suchwort"));
+    edit->setFocus();
+    edit->selectAll();
+    if (QApplication::focusWidget() != edit)
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    settle();
+    EXPECT_FALSE(enabled(A::EditCopy)); // no current book yet
+
+    window.showBook(bookNamed("Buch"), true);
+    edit->setFocus();
+    edit->selectAll();
+    settle();
+    EXPECT_TRUE(enabled(A::EditCopy));
+    EXPECT_TRUE(enabled(A::EditCut));
+    bookNamed("Buch")->mayCopy = false;
+    bookNamed("Buch")->mayChange = false;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier); // the user selects anew
+    QCoreApplication::sendEvent(edit, &release);
+    settle();
+    EXPECT_FALSE(enabled(A::EditCopy));
+    EXPECT_FALSE(enabled(A::EditCut));
 }
