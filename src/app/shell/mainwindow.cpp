@@ -224,7 +224,9 @@ void MainWindow::buildUi()
 
     m_lexiconFrame->setEntryMenu(m_actions->entryTreeMenu());
     m_tray = new TrayControl(this, m_actions->action(A::EditNewEntry), m_actions->action(A::FileQuit));
+    // The two dialogs that live for the whole run and are shown again and again.
     m_setupDialog = new SetupDialog(this);
+    m_bookDialog = new BookDialog(this);
 }
 
 void MainWindow::connectActions()
@@ -789,8 +791,11 @@ bool MainWindow::runBookDialog(core::Book &book, bool newBookMode, bool *changed
 {
     if (m_runBookDialog)
         return m_runBookDialog(book, newBookMode, changed);
-    std::vector<std::string> captions = m_libraryPane->model().captions();
-    return BookDialog::run(this, *m_lexicon, book, newBookMode, captions, m_libraryFolder, changed);
+    m_bookDialog->setBook(book, newBookMode, *m_lexicon, m_libraryPane->model().captions(), m_libraryFolder);
+    const bool ok = m_bookDialog->exec() == QDialog::Accepted;
+    if (changed)
+        *changed = ok && m_bookDialog->changed();
+    return ok;
 }
 
 void MainWindow::fileNewBookExecute()
@@ -828,7 +833,8 @@ void MainWindow::fileOpenExecute()
 {
     if (!m_lexicon || m_loading)
         return;
-    const core::AddBookResult result = AddBookDialog::run(this, *m_lexicon, m_libraryFolder);
+    const core::AddBookResult result =
+        m_runAddBook ? m_runAddBook() : AddBookDialog::run(this, *m_lexicon, m_libraryFolder);
     if (result.kind == core::AddBookResult::Kind::Added) {
         addBookButton(result.book);
         showBook(result.book, true);

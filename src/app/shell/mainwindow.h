@@ -3,6 +3,7 @@
 #include "core/engine/entryid.h"
 #include "core/engine/lexicon.h"
 #include "core/shell/actionenabling.h"
+#include "core/shell/booklifecycle.h"
 #include "core/shell/idleindexer.h"
 #include "core/shell/saveall.h"
 #include "core/shell/settings.h"
@@ -25,6 +26,7 @@ class QToolBar;
 
 namespace kiv::app {
 
+class BookDialog;
 class ControlBar;
 class LexiconFrame;
 class LibraryPane;
@@ -53,6 +55,8 @@ public:
     using BookDialogFn = std::function<bool(core::Book &book, bool newBookMode, bool *changed)>;
     // Runs a modal dialog (settings, about box).
     using ExecDialogFn = std::function<void(QDialog &dialog)>;
+    // The add-book dialog: what it added or found.
+    using AddBookFn = std::function<core::AddBookResult()>;
 
     explicit MainWindow(std::unique_ptr<core::SettingsStore> store, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -63,6 +67,7 @@ public:
     void setSaveFileNameHandler(SaveFileNameFn handler) { m_askSaveFileName = std::move(handler); }
     void setBookDialogRunner(BookDialogFn runner) { m_runBookDialog = std::move(runner); }
     void setDialogRunner(ExecDialogFn runner) { m_execDialog = std::move(runner); }
+    void setAddBookRunner(AddBookFn runner) { m_runAddBook = std::move(runner); }
 
     // The settings as read at start-up; currentSettings() is what closing would write now.
     const core::Settings &settings() const { return m_settings; }
@@ -216,6 +221,7 @@ private:
     SaveFileNameFn m_askSaveFileName;
     BookDialogFn m_runBookDialog;
     ExecDialogFn m_execDialog;
+    AddBookFn m_runAddBook;
 
     MainActions *m_actions = nullptr;
     ControlBar *m_controlBar = nullptr;
@@ -231,6 +237,7 @@ private:
     std::array<QLabel *, 4> m_statusPanels{};
     TrayControl *m_tray = nullptr;
     SetupDialog *m_setupDialog = nullptr;
+    BookDialog *m_bookDialog = nullptr;
 };
 
 } // namespace kiv::app

@@ -467,3 +467,29 @@ TEST_F(MainWindowCommandsTest, copy_followsTheFocusedEditsSelection_andTheBooksP
     EXPECT_FALSE(enabled(A::EditCopy));
     EXPECT_FALSE(enabled(A::EditCut));
 }
+
+TEST_F(MainWindowCommandsTest, addBook_givesTheNewBookAButton_showsIt_andIndexesItsTitles)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Da", "Test", {"A"}});
+    test::TempDir elsewhere;
+    test::writeBook(elsewhere.file("neu.kiv"), {"Dazu", "Anderes", {"Eins", "Zwei"}});
+    app::MainWindow &window = startWindow();
+    settle();
+    core::AddBookResult::Kind kind = core::AddBookResult::Kind::None;
+    window.setAddBookRunner([&] {
+        core::AddBookResult r =
+            core::addBookFromSource(*window.lexicon(), window.libraryFolder(), elsewhere.file("neu.kiv"));
+        kind = r.kind;
+        return r;
+    });
+    trigger(A::FileOpen);
+    EXPECT_EQ(kind, core::AddBookResult::Kind::Added);
+    core::Book *added = bookNamed("Dazu");
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(window.libraryPane()->bookButton(added), nullptr);
+    EXPECT_EQ(window.lexiconFrame()->currentBook(), added);
+    EXPECT_EQ(frame().helpPanel()->topicId(), idOf("Dazu", "Eins"));
+    settle();
+    EXPECT_TRUE(window.lexicon()->indexingDone());
+    EXPECT_NE(added->findTerm("ZWEI"), 0);
+}
