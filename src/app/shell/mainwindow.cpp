@@ -688,6 +688,9 @@ void MainWindow::newEntry(core::EntryID parent)
     HelpPanel *panel = m_lexiconFrame->helpPanel();
     panel->setBrowserMode(BrowserMode::EditBoth);
     panel->setEditMode(EditMode::EditTitle);
+    // The placeholder is selected, so the title the user types takes its place.
+    if (auto *title = panel->findChild<QLineEdit *>())
+        title->selectAll();
 }
 
 void MainWindow::editNewEntryExecute() { newEntry(0); }

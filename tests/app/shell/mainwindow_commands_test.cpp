@@ -301,6 +301,9 @@ TEST_F(MainWindowCommandsTest, newEntry_andSubEntry_startWithTheTitleBeingTyped)
     EXPECT_EQ(core::asStruct(*book.entryAt(1))->parent, root);
     EXPECT_EQ(frame().focusedEntryId(), book.idOfIndex(1));
     EXPECT_EQ(frame().helpPanel()->editMode(), app::EditMode::EditTitle);
+    QLineEdit *title = frame().helpPanel()->findChild<QLineEdit *>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->selectedText(), QStringLiteral("<neu>")); // typing replaces the placeholder
 
     settle();
     trigger(A::EditNewEntry);
