@@ -343,6 +343,12 @@ void SearchFrame::openSelectedHit()
     if (selected.isEmpty())
         return;
     const core::EntryID id = selected.front()->data(0, kIdRole).toInt();
+    // The rows outlive the search: an entry deleted or a book removed since then is not shown
+    // again, or the user could go on editing what is gone.
+    const core::Book *book = m_lexicon ? m_lexicon->bookOf(id) : nullptr;
+    const core::Entry *entry = m_lexicon ? m_lexicon->entryOf(id) : nullptr;
+    if (!book || book->removed || !entry || entry->deleted)
+        return;
     emit openHit(id, m_searchText);
     // Showing the entry may have moved the focus into the topic panel.
     if (m_listView1->isVisible())

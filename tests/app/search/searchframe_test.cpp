@@ -132,6 +132,21 @@ TEST_F(SearchFrameTest, selectingAndClickingRowsOpensEachHitOnce)
     EXPECT_EQ(m_hits[2].id, idOf(2, 0));
 }
 
+TEST_F(SearchFrameTest, rowOfAnEntryDeletedSinceTheSearchOpensNothing)
+{
+    search(QStringLiteral("haus"));
+    m_hits.clear();
+    m_lexicon.book(0)->entryAt(0)->deleted = true; // beta|Birne, row 2
+    m_lexicon.book(3)->removed = true;             // Äpfel|Affenhaus, row 4
+    QTreeWidget *list = m_frame.resultList();
+    list->setCurrentItem(list->topLevelItem(2));
+    list->setCurrentItem(list->topLevelItem(4));
+    EXPECT_TRUE(m_hits.empty());
+    list->setCurrentItem(list->topLevelItem(3));
+    ASSERT_EQ(m_hits.size(), 1u);
+    EXPECT_EQ(m_hits[0].id, idOf(2, 0));
+}
+
 struct MessageCase {
     const char *name;
     QString typed;
