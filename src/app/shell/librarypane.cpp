@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -51,7 +52,20 @@ public:
         setAcceptDrops(true);
     }
 
+    // The book's name, cut short with an ellipsis where the pane is too narrow for it.
+    void setName(const QString &name)
+    {
+        m_name = name;
+        setToolTip(name);
+        fitName();
+    }
+
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        fitName();
+    }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         emit m_pane->bookContextMenu(m_book, event->globalPos());
@@ -71,6 +85,12 @@ protected:
     }
 
 private:
+    void fitName()
+    {
+        const int room = width() - iconSize().width() - 16;
+        setText(room > 0 ? fontMetrics().elidedText(m_name, Qt::ElideRight, room) : m_name);
+    }
+
     void check(QDropEvent *event)
     {
         if (event->mimeData()->hasFormat(EntryTreeModel::kEntryMimeType) && m_pane->mayDrop(m_book, *event)) {
@@ -83,6 +103,7 @@ private:
 
     LibraryPane *m_pane;
     core::Book *m_book;
+    QString m_name;
 };
 
 LibraryPane::LibraryPane(QWidget *parent) : QFrame(parent)
@@ -206,8 +227,7 @@ QPushButton *LibraryPane::makeButton(core::Book *book, QWidget *page)
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setIcon(bookIcon(*book));
     button->setIconSize(QSize(32, 32));
-    button->setText(toQString(book->name));
-    button->setToolTip(toQString(book->name));
+    button->setName(toQString(book->name));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: white; text-align: left; border: none; padding: 0 4px; }"
                                          "QPushButton:hover { background: rgba(255, 255, 255, 36); }"

@@ -86,8 +86,15 @@ TEST_F(MainWindowTest, pane_groupsByExactCategory_andSortsByNameIgnoringCase)
     test::writeBook(m_library.file("2.kiv"), {"Alpha", "notizen", {}});
     test::writeBook(m_library.file("3.kiv"), {"alpha", "Notizen", {}});
     test::writeBook(m_library.file("4.kiv"), {"Zebra", "Tiere", {}});
+    test::writeBook(m_library.file("5.kiv"), {"Ein sehr langer Buchname der Bibliothek", "notizen", {}});
     app::MainWindow &window = startWindow();
     app::LibraryPane &pane = *window.libraryPane();
+
+    // A name too long for the pane is cut short; the tooltip carries it whole.
+    QPushButton *longName = pane.bookButton(bookNamed("Ein sehr langer Buchname der Bibliothek"));
+    ASSERT_NE(longName, nullptr);
+    EXPECT_TRUE(longName->text().endsWith(QChar(0x2026))) << longName->text().toStdString();
+    EXPECT_EQ(longName->toolTip(), QStringLiteral("Ein sehr langer Buchname der Bibliothek"));
 
     // Groups appear in the order of their first button: Alpha (notizen), alpha (Notizen), Zebra.
     EXPECT_EQ(groupCaptions(*pane.categoryBar()),
