@@ -29,10 +29,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +43,6 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolBox>
-#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
