@@ -264,6 +264,11 @@ void MainWindow::connectActions()
 
     connect(m_actions->fontGroup(), &QActionGroup::triggered, this,
             [this](QAction *item) { setFontSize(item->data().toInt()); });
+    // A menu may open before the loop has been idle since the click that opened it.
+    for (QMenu *menu : {m_actions->bookMenu(), m_actions->editMenu(), m_actions->viewMenu(),
+                        m_actions->bookButtonMenu(), m_actions->entryTreeMenu(), m_actions->categoryBarMenu(),
+                        m_tray->menu()})
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::actionList1Update);
     connect(m_actions->backMenu(), &QMenu::aboutToShow, this, &MainWindow::browseHistoryPopup);
     connect(m_actions->forwardMenu(), &QMenu::aboutToShow, this, &MainWindow::browseFuturePopup);
 

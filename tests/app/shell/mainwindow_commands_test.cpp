@@ -114,6 +114,11 @@ TEST_F(MainWindowCommandsTest, enablingRules_followTheShownBook_onceTheLoopIsIdl
     settle();
     EXPECT_FALSE(enabled(A::EditDeleteEntry));
 
+    // A menu that opens before the loop was idle again still shows the rules as they are now.
+    select("Offen", "A");
+    emit window.actions()->entryTreeMenu()->aboutToShow();
+    EXPECT_TRUE(enabled(A::EditDeleteEntry));
+
     window.libraryPane()->bookButton(bookNamed("Gesperrt"))->click();
     settle();
     EXPECT_FALSE(enabled(A::EditNewEntry));
