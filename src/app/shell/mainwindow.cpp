@@ -508,6 +508,8 @@ void MainWindow::setStatusPanel(int index, const QString &text, Qt::Alignment al
         return;
     statusPanel(index)->setAlignment(alignment);
     statusPanel(index)->setText(text);
+    if (index == 3 && text.isEmpty())
+        scheduleIdle(); // the mouse left the link: the clock comes back at once
 }
 
 void MainWindow::refreshInsertIndicator()

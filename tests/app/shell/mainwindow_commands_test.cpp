@@ -501,3 +501,20 @@ TEST_F(MainWindowCommandsTest, addBook_givesTheNewBookAButton_showsIt_andIndexes
     EXPECT_TRUE(window.lexicon()->indexingDone());
     EXPECT_NE(added->findTerm("ZWEI"), 0);
 }
+
+TEST_F(MainWindowCommandsTest, linkTarget_holdsPanelThree_untilTheMouseLeavesTheLink)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Buch", "Test", {"A", "B"}});
+    app::MainWindow &window = startWindow();
+    window.showBook(bookNamed("Buch"), true);
+    settle();
+    frame().helpPanel1MouseOverLink("http://example.org/");
+    settle();
+    EXPECT_EQ(window.statusPanel(3)->text(), QStringLiteral("http://example.org/"));
+    EXPECT_TRUE(window.statusPanel(3)->alignment() & Qt::AlignLeft);
+
+    frame().helpPanel1MouseOverLink("");
+    settle();
+    EXPECT_TRUE(window.statusPanel(3)->text().endsWith(QStringLiteral("     ")));
+    EXPECT_TRUE(window.statusPanel(3)->alignment() & Qt::AlignRight);
+}
