@@ -73,8 +73,14 @@ protected:
     }
     void dragEnterEvent(QDragEnterEvent *event) override { check(event); }
     void dragMoveEvent(QDragMoveEvent *event) override { check(event); }
+    void dragLeaveEvent(QDragLeaveEvent *event) override
+    {
+        setDown(false);
+        QPushButton::dragLeaveEvent(event);
+    }
     void dropEvent(QDropEvent *event) override
     {
+        setDown(false);
         if (!m_pane->mayDrop(m_book, *event)) {
             event->ignore();
             return;
@@ -93,7 +99,11 @@ private:
 
     void check(QDropEvent *event)
     {
-        if (event->mimeData()->hasFormat(EntryTreeModel::kEntryMimeType) && m_pane->mayDrop(m_book, *event)) {
+        // The button looks pressed while an entry may be dropped on it.
+        const bool accepted =
+            event->mimeData()->hasFormat(EntryTreeModel::kEntryMimeType) && m_pane->mayDrop(m_book, *event);
+        setDown(accepted);
+        if (accepted) {
             event->setDropAction(Qt::MoveAction);
             event->accept();
         } else {
