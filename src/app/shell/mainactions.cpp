@@ -43,10 +43,6 @@ const char *extraPicture(A id)
     }
 }
 
-// Offered in the "Buch" menu below "Alles Speichern", unlike the bare table, so that saving under
-// another name and the help export can be reached at all.
-const char *const kExportHelpCaption = "Hilfe-Quelltext exportieren...";
-
 constexpr int kToolButtonWidth = 80;
 
 } // namespace
@@ -76,8 +72,6 @@ MainActions::MainActions(QWidget *window) : QObject(window), m_window(window)
         window->addAction(a);
         m_actions[core::actionIndex(info.id)] = a;
     }
-    action(A::FileExportHelp)->setText(toQString(kExportHelpCaption));
-    action(A::FileExportHelp)->setVisible(true);
 
     m_fontGroup = new QActionGroup(this);
     m_fontGroup->setExclusive(true);
@@ -132,10 +126,6 @@ QMenu *MainActions::menuFrom(const QString &title, std::span<const core::MenuIte
             connect(real, &QAction::changed, proxy, sync);
             connect(proxy, &QAction::triggered, real, &QAction::trigger);
             menu->addAction(proxy);
-        }
-        if (item.action == A::FileSaveAll && items.data() == core::bookMainMenu().data()) {
-            menu->addAction(action(A::FileExport));
-            menu->addAction(action(A::FileExportHelp));
         }
     }
     return menu;
@@ -217,11 +207,9 @@ void MainActions::apply(const core::ActionStates &states)
             a->setEnabled(flags.enabled);
         if (info.checkable && a->isChecked() != flags.checked)
             a->setChecked(flags.checked);
-        if (info.id != A::FileExportHelp && a->isVisible() != flags.visible)
+        if (a->isVisible() != flags.visible)
             a->setVisible(flags.visible);
     }
-    // The help export works on the current book like "Speichern unter..." and follows its rule.
-    action(A::FileExportHelp)->setEnabled(states.enabled(A::FileExport));
 }
 
 } // namespace kiv::app

@@ -26,8 +26,12 @@ ActionStates evaluateActions(const ActionState &s)
 
     a[A::FileExport].enabled = showsBook && s.canExport;
     a[A::FilePublish].enabled = showsBook && s.canExport;
+    // The help source hands the whole text out like the other exports, so the same permission holds.
+    a[A::FileExportHelp].enabled = a[A::FileExport].enabled;
     a[A::EditNewEntry].enabled = showsBook && s.canChange;
     a[A::EditNewSubEntry].enabled = showsBook && s.canChange && s.structured;
+    // Sub-entries only mean something in a structured book, so only its menus offer the command.
+    a[A::EditNewSubEntry].visible = s.hasCurrentBook && s.structured;
     a[A::EditProperties].enabled = showsBook;
     a[A::EditDeleteEntry].enabled = showsBook && s.selectedNodes > 0 && s.canChange;
     a[A::BrowseBack].enabled = s.backCount > 1;

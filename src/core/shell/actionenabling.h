@@ -59,8 +59,8 @@ private:
     std::array<ActionFlags, kActionCount> m_flags{};
 };
 
-// Every enabling rule and tick at once. Actions without a rule stay enabled; only
-// FileExportHelp is never visible.
+// Every enabling rule and tick at once. Actions without a rule stay enabled and visible;
+// "Neuer Untereintrag" shows only while the current book is structured.
 ActionStates evaluateActions(const ActionState &state);
 
 // Status bar panel 2 for the topic panel's insert mode: "EINF" or "ÜB" (Windows-1252).

@@ -38,10 +38,10 @@ constexpr std::array<ActionInfo, kActionCount> kActions = {{
     make(A::FilePublish, "FilePublish", "File", "Publizieren", "Buch publizieren", "", -1),
     make(A::EditProperties, "EditProperties", "Edit", "Eigenschaften ...", "", "", 9),
     make(A::FileExport, "FileExport", "File", "Speichern unter...", "", "", 8),
-    make(A::FileExportHelp, "FileExportHelp", "File", "FileExportHelp", "", "", -1, false, false),
+    make(A::FileExportHelp, "FileExportHelp", "File", "Hilfe-Quelltext exportieren...", "", "", -1),
     make(A::FileQuit, "FileQuit", "File", "Beenden", "Programm beenden", "Alt+F4", 10),
     make(A::EditNewEntry, "EditNewEntry", "Edit", "Neuer Eintrag", "Legt einen neuen Bucheintrag an", "", 4),
-    make(A::EditNewSubEntry, "EditNewSubEntry", "Edit", "Neuer Untereintrag", "", "", -1),
+    make(A::EditNewSubEntry, "EditNewSubEntry", "Edit", "Neuer Untereintrag", "", "", -1, false, false),
     make(A::EditDeleteEntry, "EditDeleteEntry", "Edit", "Eintrag l\xF6schen", "L\xF6scht einen Bucheintrag", "", 5),
     make(A::EditCut, "EditCut", "Edit", "Ausschneiden", "", "Ctrl+X", -1),
     make(A::EditCopy, "EditCopy", "Edit", "Kopieren", "", "Ctrl+C", -1),
@@ -77,20 +77,22 @@ constexpr MenuItem kBookMenu[] = {
     item(A::FileOpen),
     item(A::FileDelete, "Entfernen..."),
     item(A::FileSaveAll, "Alles Speichern"),
+    // Saving under another name and the help export are reached from here, below saving.
+    item(A::FileExport),
+    item(A::FileExportHelp),
     item(A::FileImport, "Import-Assistent..."),
     separator(),
     item(A::FileInternet),
     item(A::FilePublish),
     separator(),
     item(A::EditProperties),
-    item(A::FileExportHelp, nullptr, false),
     separator(),
     item(A::FileQuit, "Kiv! Beenden"),
 };
 
 constexpr MenuItem kEditMenu[] = {
     item(A::EditNewEntry),
-    item(A::EditNewSubEntry, nullptr, false),
+    item(A::EditNewSubEntry),
     item(A::EditDeleteEntry),
     separator(),
     item(A::EditCut),
@@ -122,7 +124,7 @@ constexpr MenuItem kBookButtonMenu[] = {
 
 constexpr MenuItem kEntryTreeMenu[] = {
     item(A::EditNewEntry),
-    item(A::EditNewSubEntry, nullptr, false),
+    item(A::EditNewSubEntry),
     item(A::EditDeleteEntry),
 };
 

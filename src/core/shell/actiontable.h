@@ -52,7 +52,7 @@ struct ActionInfo {
     int icon;             // picture number in the toolbar icon sets, -1 for none
     const char *iconName; // icon theme name standing for that picture, or empty
     bool checkable;       // the action carries a tick
-    bool visible;         // false: no menu item or button ever shows it
+    bool visible;         // false: hidden until the enabling rules show it
 };
 
 // The whole table, indexed by ActionId.

@@ -128,4 +128,13 @@ TEST_F(MainActionsTest, apply_setsEnabledTicksAndVisibility_fromTheEvaluatedRule
     m_actions->apply(core::evaluateActions(state));
     EXPECT_FALSE(m_actions->action(A::FileExportHelp)->isEnabled());
     EXPECT_FALSE(m_actions->action(A::BookList)->isChecked());
+
+    // A structured book brings "Neuer Untereintrag" into both menus that offer it.
+    state.structured = true;
+    state.canChange = true;
+    m_actions->apply(core::evaluateActions(state));
+    EXPECT_TRUE(m_actions->action(A::EditNewSubEntry)->isEnabled());
+    EXPECT_EQ(itemTexts(*m_actions->entryTreeMenu()),
+              (QStringList{"Neuer Eintrag", "Neuer Untereintrag", "Eintrag löschen"}));
+    EXPECT_TRUE(itemTexts(*m_actions->editMenu()).contains(QStringLiteral("Neuer Untereintrag")));
 }

@@ -16,7 +16,7 @@ using A = ActionId;
 namespace {
 
 // The actions whose enabled state follows a rule; every other one is always enabled.
-const std::vector<A> kRuled = {A::FileExport,      A::FilePublish, A::EditNewEntry,  A::EditNewSubEntry,
+const std::vector<A> kRuled = {A::FileExport,      A::FileExportHelp, A::FilePublish, A::EditNewEntry,  A::EditNewSubEntry,
                                A::EditProperties,  A::EditDeleteEntry, A::BrowseBack, A::BrowseForward,
                                A::EditSearch,      A::EditPaste,   A::EditCut,       A::EditCopy};
 
@@ -82,12 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { ActionState s; s.libraryExists = true; s.libraryBookCount = 1; return s; },
                      {A::EditSearch}},
         EnablingCase{"plainBookShown", showing,
-                     {A::FileExport, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch}},
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch}},
         EnablingCase{"structuredBookShown", [] { auto s = showing(); s.structured = true; return s; },
-                     {A::FileExport, A::FilePublish, A::EditNewEntry, A::EditNewSubEntry, A::EditProperties,
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditNewSubEntry, A::EditProperties,
                       A::EditSearch}},
         EnablingCase{"nodeSelected", [] { auto s = showing(); s.selectedNodes = 1; return s; },
-                     {A::FileExport, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditDeleteEntry,
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditDeleteEntry,
                       A::EditSearch}},
         EnablingCase{"readOnlyBook_copyFollowsCanCopyAlone",
                      [] {
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {A::EditProperties, A::EditSearch, A::EditCopy}},
         EnablingCase{"noCopyBook",
                      [] { auto s = editing(showing()); s.canCopy = false; return s; },
-                     {A::FileExport, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch,
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch,
                       A::EditPaste, A::EditCut}},
         EnablingCase{"searchFieldWithSelection_bookViewHidden",
                      [] { auto s = editing(showing()); s.bookViewVisible = false; s.clipboardHasText = false; return s; },
@@ -137,9 +137,11 @@ TEST(ActionEnablingTest, ticksFollowTheView)
     EXPECT_FALSE(a.checked(A::ToolbarStandard));
     EXPECT_TRUE(a.checked(A::ToolbarLargeIcons));
     EXPECT_TRUE(a.checked(A::BookList));
-    // Only the help export is never visible.
+    // Without a structured book only "Neuer Untereintrag" is out of sight.
     for (const ActionInfo &info : actionTable())
-        EXPECT_EQ(a[info.id].visible, info.id != A::FileExportHelp) << info.name;
+        EXPECT_EQ(a[info.id].visible, info.id != A::EditNewSubEntry) << info.name;
+    s.hasCurrentBook = s.structured = true;
+    EXPECT_TRUE(evaluateActions(s)[A::EditNewSubEntry].visible);
 }
 
 TEST(ActionEnablingTest, takeBook_authorCopyIgnoresRestrictions)
@@ -181,7 +183,7 @@ const ActionText kExpected[] = {
     {A::FilePublish, "File", "Publizieren", "Buch publizieren", "", -1},
     {A::EditProperties, "Edit", "Eigenschaften ...", "", "", 9},
     {A::FileExport, "File", "Speichern unter...", "", "", 8},
-    {A::FileExportHelp, "File", "FileExportHelp", "", "", -1},
+    {A::FileExportHelp, "File", "Hilfe-Quelltext exportieren...", "", "", -1},
     {A::FileQuit, "File", "Beenden", "Programm beenden", "Alt+F4", 10},
     {A::EditNewEntry, "Edit", "Neuer Eintrag", "Legt einen neuen Bucheintrag an", "", 4},
     {A::EditNewSubEntry, "Edit", "Neuer Untereintrag", "", "", -1},
@@ -238,14 +240,15 @@ TEST(ActionTableTest, everyActionAsTheUserKnowsIt)
 TEST(ActionTableTest, menusAndToolbar)
 {
     EXPECT_EQ(menuText(bookMainMenu()),
-              "Neu... | Buch hinzufügen | Entfernen... | Alles Speichern | Import-Assistent... | - | Aktualisieren | "
-              "Publizieren | - | Eigenschaften ... | FileExportHelp (hidden) | - | Kiv! Beenden");
+              "Neu... | Buch hinzufügen | Entfernen... | Alles Speichern | Speichern unter... | "
+              "Hilfe-Quelltext exportieren... | Import-Assistent... | - | Aktualisieren | Publizieren | - | "
+              "Eigenschaften ... | - | Kiv! Beenden");
     EXPECT_EQ(menuText(editMainMenu()),
-              "Neuer Eintrag | Neuer Untereintrag (hidden) | Eintrag löschen | - | Ausschneiden | Kopieren | "
+              "Neuer Eintrag | Neuer Untereintrag | Eintrag löschen | - | Ausschneiden | Kopieren | "
               "Einfügen | - | Suchen | - | Einstellungen...");
     EXPECT_EQ(menuText(standardToolBar()),
               "Neues Buch | Aktualisieren | - | Neuer Eintrag | Eintrag löschen | - | Zurück | Vorwärts | Suchen");
     EXPECT_EQ(menuText(bookButtonMenu()), "Eigenschaften ... | Publizieren | Buch löschen");
-    EXPECT_EQ(menuText(entryTreeMenu()), "Neuer Eintrag | Neuer Untereintrag (hidden) | Eintrag löschen");
+    EXPECT_EQ(menuText(entryTreeMenu()), "Neuer Eintrag | Neuer Untereintrag | Eintrag löschen");
     EXPECT_EQ(menuText(categoryBarMenu()), "Neues Buch");
 }
