@@ -10,9 +10,12 @@ kiv_ensure_packages
 kiv_configure build
 kiv_build build kiv
 app=$PWD/build/bin/kiv
+# The start picture "kivbrand.bmp" is looked for in the current folder: the program folder has it.
+appdir=$PWD/build/bin
 
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   kiv_log "Starting $app"
+  cd "$appdir"
   exec "$app"
 fi
 
@@ -56,7 +59,7 @@ export XDG_RUNTIME_DIR=$PWD/build/run-runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 kiv_log "Starting $app"
-"$app" -geometry "${width}x${height}+0+0" >build/kiv-run.log 2>&1 &
+(cd "$appdir" && exec "$app" -geometry "${width}x${height}+0+0") >build/kiv-run.log 2>&1 &
 app_pid=$!
 
 # The window is there once the server knows it by its caption. Loading the sample books takes a

@@ -2,12 +2,23 @@
 #include "app/shell/qsettingsstore.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kiv!"));
     QApplication::setOrganizationName(QStringLiteral("Varn"));
+
+    // The program speaks German whatever the system's language, so the toolkit's own texts (file
+    // dialogs, "Abbrechen") and its number and date formats must do so too.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkitTexts);
 
     kiv::app::MainWindow window(std::make_unique<kiv::app::QSettingsStore>());
     // Closing from the tray leaves no visible window to end the loop; the window says when it is done.

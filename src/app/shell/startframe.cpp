@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QIcon>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -21,8 +20,6 @@ void StartFrame::frameResize()
     QPixmap picture;
     if (QFileInfo::exists(brandFile))
         picture.load(brandFile);
-    if (picture.isNull())
-        picture = QIcon(QStringLiteral(":/icons/brand.svg")).pixmap(QSize(400, 300), devicePixelRatio());
     m_picture = picture;
     const QSize size = m_picture.deviceIndependentSize().toSize();
     m_origin = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);

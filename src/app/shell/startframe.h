@@ -6,9 +6,9 @@
 
 namespace kiv::app {
 
-// What the client area shows until the first book or the search is opened: the brand picture,
-// centred. A "kivbrand.bmp" in the current folder takes the place of the built-in picture and is
-// read anew at every resize, so a new one shows without a restart.
+// What the client area shows until the first book or the search is opened: "kivbrand.bmp" of the
+// current folder, centred, read anew at every resize so that a new one shows without a restart.
+// Without that file the frame shows only its background.
 //
 // Use: new StartFrame(parent) in the client area; hide it when a book or the search opens.
 class StartFrame : public QWidget {

@@ -1,6 +1,7 @@
 // Reading and writing the whole book file; the record layout lives in bookformat.cpp.
 #include "book.h"
 #include "bookformat.h"
+#include "codec.h"
 #include "safefilewriter.h"
 
 #include <zlib.h>
@@ -16,7 +17,8 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
-std::string fileNameOnly(const std::string &path) { return std::filesystem::path(path).filename().string(); }
+// The file name for a message, in the books' code page.
+std::string fileNameOnly(const std::string &path) { return fileSystemText(std::filesystem::path(path).filename().string()); }
 
 // On failure `error` holds the system's reason, taken before anything else can change errno.
 bool readWholeFile(const std::string &path, std::string &out, std::string &error)

@@ -144,4 +144,48 @@ std::string utf16ToCp1252(std::u16string_view utf16, char replacement, bool *los
     return out;
 }
 
+bool isValidUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int follow = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+            cp = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+            cp = c & 0x0Fu;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+            cp = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(follow) >= s.size())
+            return false;
+        for (int k = 1; k <= follow; ++k) {
+            const auto f = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((f & 0xC0u) != 0x80u)
+                return false;
+            cp = (cp << 6) | (f & 0x3Fu);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        if ((follow == 2 && cp < 0x800) || (follow == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += static_cast<std::size_t>(follow) + 1;
+    }
+    return true;
+}
+
+std::string fileSystemText(std::string_view bytes)
+{
+    return isValidUtf8(bytes) ? utf8ToCp1252(bytes) : std::string(bytes);
+}
+
 } // namespace kiv::core

@@ -17,4 +17,10 @@ std::u16string cp1252ToUtf16(std::string_view bytes);
 std::string utf8ToCp1252(std::string_view utf8, char replacement = '?', bool *lossless = nullptr);
 std::string utf16ToCp1252(std::u16string_view utf16, char replacement = '?', bool *lossless = nullptr);
 
+bool isValidUtf8(std::string_view bytes);
+
+// A file name or path, in the file system's own bytes, as Windows-1252 text for a message: UTF-8
+// is converted, bytes that are not valid UTF-8 are taken as 8-bit text already.
+std::string fileSystemText(std::string_view bytes);
+
 } // namespace kiv::core

@@ -4,6 +4,7 @@
 
 #include "asciicase.h"
 #include "book.h"
+#include "codec.h"
 
 #include <cerrno>
 #include <charconv>
@@ -89,7 +90,7 @@ private:
 Status exportText(const Book &book, const std::string &fileName, std::string_view separator)
 {
     auto failure = [&](const std::string &why) {
-        return Status::failure("Das Buch \"" + book.name + "\" konnte nicht als Text in \"" + fileName +
+        return Status::failure("Das Buch \"" + book.name + "\" konnte nicht als Text in \"" + fileSystemText(fileName) +
                                "\" geschrieben werden: " + why);
     };
     if (fileName.empty())
@@ -121,7 +122,7 @@ Status exportText(const Book &book, const std::string &fileName, std::string_vie
 Status readForumText(Book &book, const std::string &fileName)
 {
     auto failure = [&](int error) {
-        return Status::failure("Die Forumsdatei \"" + fileName + "\" kann nicht gelesen werden: " +
+        return Status::failure("Die Forumsdatei \"" + fileSystemText(fileName) + "\" kann nicht gelesen werden: " +
                                std::strerror(error));
     };
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);

@@ -79,7 +79,7 @@ Status writeHelpSource(const Book &book)
     auto failure = [&](const std::string &why) {
         // File names are UTF-8 on this system; the message is Windows-1252 like every text.
         return Status::failure("Der Hilfe-Quelltext des Buches \"" + book.name + "\" konnte nicht nach \"" +
-                               utf8ToCp1252(path) + "\" geschrieben werden: " + why);
+                               fileSystemText(path) + "\" geschrieben werden: " + why);
     };
     if (path.empty())
         return Status::failure("Das Buch \"" + book.name + "\" hat noch keine Datei; es muss zuerst gespeichert werden.");

@@ -47,9 +47,7 @@ TEST(StartFrame, brandFileIsCentredAndReadAgainAtEveryResize)
 
     frame.resize(500, 400);
     frame.show(); // a shown frame gets its resize events at once
-    const QSize builtIn = frame.picture().deviceIndependentSize().toSize();
-    EXPECT_FALSE(frame.picture().isNull()) << "the built-in picture stands in for a missing file";
-    EXPECT_EQ(frame.pictureOrigin(), QPoint((500 - builtIn.width()) / 2, (400 - builtIn.height()) / 2));
+    EXPECT_TRUE(frame.picture().isNull()) << "without the file the frame stays empty";
 
     QImage brand(31, 20, QImage::Format_RGB32);
     brand.fill(Qt::red);
@@ -63,7 +61,7 @@ TEST(StartFrame, brandFileIsCentredAndReadAgainAtEveryResize)
     EXPECT_EQ(frame.pictureOrigin(), QPoint(-5, -4));
 }
 
-TEST(StartFrame, unreadableBrandFileFallsBackToBuiltInPicture)
+TEST(StartFrame, unreadableBrandFileLeavesTheFrameEmpty)
 {
     TempDir folder;
     test::writeFile(folder.file("kivbrand.bmp"), "kein Bild");
@@ -71,7 +69,7 @@ TEST(StartFrame, unreadableBrandFileFallsBackToBuiltInPicture)
     frame.setBrandFolder(QString::fromStdString(folder.path()));
     frame.resize(300, 300);
     frame.frameResize();
-    EXPECT_FALSE(frame.picture().isNull());
+    EXPECT_TRUE(frame.picture().isNull());
 }
 
 core::Rgb pixelRgb(const QImage &image, int y)

@@ -1,6 +1,7 @@
 #include "core/engine/asciicase.h"
 #include "core/engine/book.h"
 #include "core/engine/codec.h"
+#include "core/engine/textformats.h"
 
 #include <gtest/gtest.h>
 
@@ -59,4 +60,19 @@ TEST(CoreMessages, areWindows1252)
         (void)book.addEntry(std::make_unique<kiv::core::Entry>());
     const std::string message = book.addEntry(std::make_unique<kiv::core::Entry>()).message();
     EXPECT_NE(message.find("Eintr\xE4ge"), std::string::npos) << message;
+}
+
+TEST(CoreMessages, fileNamesAreTurnedIntoTheBooksCodePage)
+{
+    using kiv::core::fileSystemText;
+    EXPECT_EQ(fileSystemText("/tmp/M\xC3\xBCller.kiv"), "/tmp/M\xFCller.kiv") << "UTF-8 names are converted";
+    EXPECT_EQ(fileSystemText("/tmp/M\xFCller.kiv"), "/tmp/M\xFCller.kiv") << "8-bit names stay as they are";
+    EXPECT_EQ(fileSystemText("\xE2\x82\xAC \xE6\x97\xA5"), "\x80 ?") << "no Windows-1252 form: a question mark";
+
+    // An export that cannot write names its target as the user typed it.
+    kiv::core::Book book;
+    book.name = "B";
+    const std::string message =
+        kiv::core::exportText(book, "/nonexistent-folder/\xC3\x9C" "bersicht.txt", ";").message();
+    EXPECT_NE(message.find("/nonexistent-folder/\xDC" "bersicht.txt"), std::string::npos) << message;
 }
