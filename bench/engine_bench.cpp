@@ -2,7 +2,7 @@
 // (about 100 MB of markup once decompressed): loading, the memory the loaded books hold, and
 // writing. The figures that matter are the counters; their goals are in the comments.
 
-#include "benchdata.h"
+#include "librarydata.h"
 
 #include "core/engine/book.h"
 #include "core/engine/bookformat.h"
@@ -36,153 +36,15 @@ constexpr int kEntriesPerBook = 2000;
 constexpr std::size_t kLargeBookBytes = std::size_t{50} << 20;
 constexpr std::size_t kInflateBlock = 61440; // the block size of the book reader
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-[[noreturn]] void fail(const std::string &what)
-{
-    std::fprintf(stderr, "engine_bench: %s\n", what.c_str());
-    std::exit(1);
-}
-
-// Running text in the topic markup: German words, a tag every few words, paragraphs, now and
-// then a bullet list or a web link, and about every twelfth noun the title of an entry.
-std::string entryText(kiv::bench::Rng &rng, const std::vector<std::string> &terms, std::size_t target)
-{
-    std::string text;
-    text.reserve(target + 200);
-    if (rng.percent(30))
-        text += "<H1>" + kiv::bench::germanTitle(rng) + "</H1>";
-    int wordsInSentence = 0;
-    int sentenceLength = 6 + static_cast<int>(rng.below(10));
-    int listItems = 0;
-    while (text.size() < target) {
-        if (listItems > 0) {
-            text += "<LI>" + kiv::bench::germanNoun(rng) + " " + kiv::bench::germanTextWord(rng, terms, 8) +
-                    "</LI><BR>";
-            if (--listItems == 0)
-                text += "<BR>";
-            continue;
-        }
-        std::string word = kiv::bench::germanTextWord(rng, terms, 8);
-        if (wordsInSentence == 0 && word[0] >= 'a' && word[0] <= 'z')
-            word[0] = static_cast<char>(word[0] - 32);
-        const std::size_t kind = rng.below(100);
-        if (kind < 7)
-            text += "<B>" + word + "</B>";
-        else if (kind < 11)
-            text += "<I>" + word + "</I>";
-        else if (kind < 12)
-            text += "<A HREF=\"http://www.example.org/" + std::to_string(rng.below(100000)) + "\">" + word + "</A>";
-        else
-            text += word;
-        if (++wordsInSentence < sentenceLength) {
-            text += ' ';
-            continue;
-        }
-        text += '.';
-        wordsInSentence = 0;
-        sentenceLength = 6 + static_cast<int>(rng.below(10));
-        const std::size_t end = rng.below(100);
-        if (end < 15)
-            text += "<BR><BR>";
-        else if (end < 18) {
-            text += "<BR>";
-            listItems = 2 + static_cast<int>(rng.below(4));
-        } else
-            text += ' ';
-    }
-    return text;
-}
-
-// Fills a book with `count` entries whose texts average `meanText` bytes.
-void fillBook(Book &book, kiv::bench::Rng &rng, const std::vector<std::string> &titles,
-              const std::vector<std::string> &terms, std::size_t meanText)
-{
-    for (const std::string &title : titles) {
-        std::unique_ptr<Entry> entry = book.makeEntry();
-        entry->title = title;
-        entry->text = entryText(rng, terms, meanText / 5 + rng.below(meanText * 8 / 5));
-        entry->isHeading = rng.percent(3);
-        if (kiv::core::Status st = book.addEntry(std::move(entry)); !st)
-            fail(st.message());
-    }
-}
-
-std::uint32_t dataLengthOf(const std::string &fileBytes)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(fileBytes.data());
-    return static_cast<std::uint32_t>(u[4]) | (static_cast<std::uint32_t>(u[5]) << 8) |
-           (static_cast<std::uint32_t>(u[6]) << 16) | (static_cast<std::uint32_t>(u[7]) << 24);
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The library, written once per process into a temporary folder and removed at exit.
-struct GeneratedLibrary {
-    std::string folder;
-    std::vector<std::string> files;
-    std::uint64_t dataBytes = 0; // record data of all books, decompressed
-    std::uint64_t fileBytes = 0;
-
-    GeneratedLibrary()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kiv-engine-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            fail("no temporary folder");
-        folder = pattern + "/";
-
-        kiv::bench::Rng rng(19970412);
-        std::vector<std::vector<std::string>> titles(kBooks);
-        std::vector<std::string> allTitles;
-        for (auto &book : titles) {
-            for (int i = 0; i < kEntriesPerBook; ++i)
-                book.push_back(kiv::bench::germanTitle(rng));
-            allTitles.insert(allTitles.end(), book.begin(), book.end());
-        }
-        const auto start = Clock::now();
-        for (int b = 0; b < kBooks; ++b) {
-            Book book;
-            book.name = "Band " + std::to_string(b + 1);
-            book.category = "Lexika";
-            book.version = 256 + b;
-            // Mostly terms of the same book, some of the whole library, as cross-book links do.
-            std::vector<std::string> terms = titles[static_cast<std::size_t>(b)];
-            for (int i = 0; i < kEntriesPerBook / 4; ++i)
-                terms.push_back(allTitles[rng.below(allTitles.size())]);
-            fillBook(book, rng, titles[static_cast<std::size_t>(b)], terms, 1000);
-            char name[32];
-            std::snprintf(name, sizeof name, "band%02d.kiv", b + 1);
-            files.push_back(folder + name);
-            if (kiv::core::Status st = book.writeToFile(files.back()); !st)
-                fail(st.message());
-            const std::string bytes = readFile(files.back());
-            dataBytes += dataLengthOf(bytes);
-            fileBytes += bytes.size();
-        }
-        std::fprintf(stderr, "engine_bench: library of %d books, %.1f MB of record data, %.1f MB of files, written in %.1f s\n",
-                     kBooks, static_cast<double>(dataBytes) / 1e6, static_cast<double>(fileBytes) / 1e6,
-                     secondsSince(start));
-    }
-
-    ~GeneratedLibrary()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
+using kiv::bench::dataLengthOf;
+using kiv::bench::fail;
+using kiv::bench::GeneratedLibrary;
+using kiv::bench::readFile;
+using kiv::bench::secondsSince;
 
 GeneratedLibrary &library()
 {
-    static GeneratedLibrary lib;
+    static GeneratedLibrary lib("engine_bench", kBooks, kEntriesPerBook);
     return lib;
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/mainwindow.h"
 #include "app/shell/qsettingsstore.h"
+#include "app/shell/startupprobe.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     kiv::app::MainWindow window(std::make_unique<kiv::app::QSettingsStore>());
     // Closing from the tray leaves no visible window to end the loop; the window says when it is done.
     QObject::connect(&window, &kiv::app::MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    kiv::app::installStartupProbe(window);
     window.showMaximized();
     return app.exec();
 }

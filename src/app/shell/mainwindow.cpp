@@ -367,9 +367,23 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     actionList1Update();
-    // Loading waits until the window has been painted once, so the user sees it start.
-    QTimer::singleShot(0, this, &MainWindow::wmUser);
+    // Loading waits until the window has been painted once, so the user sees it start: a window
+    // that is shown is not on the screen yet, and the load would keep it blank until it is done.
+    if (m_painted)
+        QTimer::singleShot(0, this, &MainWindow::wmUser);
+    else
+        m_startPending = true;
     refreshInsertIndicator();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    m_painted = true;
+    if (m_startPending) {
+        m_startPending = false;
+        QTimer::singleShot(0, this, &MainWindow::wmUser);
+    }
 }
 
 void MainWindow::wmUser()

@@ -124,6 +124,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -197,6 +198,9 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     bool m_idleInstalled = false;
+    // The window has been painted once; until then the deferred start-up step waits for it.
+    bool m_painted = false;
+    bool m_startPending = false;
     bool m_closed = false;
     core::IdleIndexer m_indexer;
     core::SaveAll m_saveAll;
