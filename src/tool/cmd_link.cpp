@@ -1,5 +1,6 @@
 #include "bookjson.h"
 #include "command.h"
+#include "toollibrary.h"
 
 #include "core/engine/lexicon.h"
 #include "core/topic/autolinker.h"
@@ -28,31 +29,12 @@ int runLink(const std::vector<std::string> &args)
     if (args.size() != 3)
         throw ToolError{"usage: kiv-tool link FOLDER BOOK.kiv POSITION"};
     const int position = parsePosition(args[2]);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(args[0], ec))
-        throw ToolError{args[0] + ": no such folder"};
-    std::string folder = args[0];
-    if (folder.back() != '/')
-        folder += '/';
+    // The other books only lend their titles; one unreadable file does not stop that.
+    ToolLibrary library;
+    loadToolLibrary(library, "link", args[0], args[1]);
+    core::Lexicon &lexicon = library.lexicon;
+    core::Book *book = library.wanted;
     const std::string wanted = std::filesystem::path(args[1]).filename().string();
-
-    core::Lexicon lexicon;
-    lexicon.loadFolder(folder);
-    core::Book *book = nullptr;
-    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
-        core::Book &b = *lexicon.book(slot);
-        const bool isWanted = std::filesystem::path(b.fileName).filename().string() == wanted;
-        if (core::Status status = b.load(); !status) {
-            if (isWanted)
-                throw ToolError{b.fileName + ": " + toUtf8(status.message())};
-            // The other books only lend their titles; one unreadable file does not stop that.
-            std::cerr << "kiv-tool link: " << b.fileName << ": " << toUtf8(status.message()) << '\n';
-        }
-        if (isWanted)
-            book = &b;
-    }
-    if (!book)
-        throw ToolError{wanted + ": no such book in " + args[0]};
     if (position >= book->entryCount())
         throw ToolError{"POSITION " + std::to_string(position) + " is out of range: " + wanted + " has " +
                         std::to_string(book->entryCount()) + " entries"};

@@ -1,8 +1,8 @@
 #include "bookjson.h"
 #include "command.h"
+#include "toollibrary.h"
 
 #include "core/engine/codec.h"
-#include "core/engine/lexicon.h"
 
 #include <filesystem>
 #include <iostream>
@@ -24,29 +24,17 @@ int runList(const std::vector<std::string> &args)
 {
     if (args.size() != 1)
         throw ToolError{"usage: kiv-tool list FOLDER"};
-    std::error_code ec;
-    if (!std::filesystem::is_directory(args[0], ec))
-        throw ToolError{args[0] + ": no such folder"};
-    std::string folder = args[0];
-    if (folder.back() != '/')
-        folder += '/';
-
-    core::Lexicon lexicon;
-    lexicon.loadFolder(folder);
-    int result = 0;
-    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
-        core::Book &book = *lexicon.book(slot);
-        if (core::Status status = book.load(); !status) {
-            // One unreadable file does not hide the rest of the library.
-            std::cerr << "kiv-tool list: " << book.fileName << ": " << toUtf8(status.message()) << '\n';
-            result = 2;
+    ToolLibrary library;
+    loadToolLibrary(library, "list", args[0]);
+    for (int slot = 0; slot < library.lexicon.bookCount(); ++slot) {
+        if (!library.readable[static_cast<std::size_t>(slot)])
             continue;
-        }
+        const core::Book &book = *library.lexicon.book(slot);
         std::cout << printableFileName(book.fileName) << '\t' << toUtf8(book.name) << '\t'
                   << toUtf8(book.category) << '\t' << book.versionText() << '\t' << book.entryCount() << '\t'
                   << (book.damaged ? "damaged" : "ok") << '\n';
     }
-    return result;
+    return library.status;
 }
 
 CommandRegistration reg("list", "FOLDER", runList);

@@ -1,7 +1,7 @@
 #include "bookjson.h"
 #include "command.h"
+#include "toollibrary.h"
 
-#include "core/engine/lexicon.h"
 #include "core/search/librarysearch.h"
 
 #include <filesystem>
@@ -31,39 +31,15 @@ int runSearch(const std::vector<std::string> &args)
         wanted = std::filesystem::path(args[3]).filename().string();
     }
     const std::string text = toCp1252(args[1], "TEXT");
-    std::error_code ec;
-    if (!std::filesystem::is_directory(args[0], ec))
-        throw ToolError{args[0] + ": no such folder"};
-    std::string folder = args[0];
-    if (folder.back() != '/')
-        folder += '/';
-
-    core::Lexicon lexicon;
-    lexicon.loadFolder(folder);
-    const core::Book *current = nullptr;
-    int result = 0;
-    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
-        core::Book &book = *lexicon.book(slot);
-        const bool isWanted = !wanted.empty() && std::filesystem::path(book.fileName).filename().string() == wanted;
-        if (core::Status status = book.load(); !status) {
-            if (isWanted)
-                throw ToolError{book.fileName + ": " + toUtf8(status.message())};
-            // The bar searches what the library could read; the rest is reported.
-            std::cerr << "kiv-tool search: " << book.fileName << ": " << toUtf8(status.message()) << '\n';
-            result = 2;
-        }
-        if (isWanted)
-            current = &book;
-    }
-    if (!wanted.empty() && !current)
-        throw ToolError{wanted + ": no such book in " + args[0]};
-
-    const core::SearchResult found = core::searchLibrary(lexicon, current, scope, text);
+    // The bar searches what the library could read; the rest is reported.
+    ToolLibrary library;
+    loadToolLibrary(library, "search", args[0], wanted);
+    const core::SearchResult found = core::searchLibrary(library.lexicon, library.wanted, scope, text);
     if (found.empty())
         std::cout << toUtf8(core::noHitsMessage(text)) << '\n';
     for (const core::SearchRow &row : found.rows)
         std::cout << toUtf8(row.bookName) << '\t' << toUtf8(row.title) << '\n';
-    return std::cout.flush() ? result : 2;
+    return std::cout.flush() ? library.status : 2;
 }
 
 CommandRegistration reg("search", "FOLDER TEXT [--book BOOK.kiv | --category BOOK.kiv]", runSearch);

@@ -1,0 +1,39 @@
+#include "toollibrary.h"
+
+#include "bookjson.h"
+#include "command.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace kiv::tool {
+
+void loadToolLibrary(ToolLibrary &library, const std::string &command, const std::string &folder,
+                     const std::string &wantedFile)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        throw ToolError{folder + ": no such folder"};
+    const std::string wanted = wantedFile.empty() ? std::string() : std::filesystem::path(wantedFile).filename().string();
+
+    library.lexicon.loadFolder(folder.back() == '/' ? folder : folder + '/');
+    library.readable.assign(static_cast<std::size_t>(library.lexicon.bookCount()), true);
+    for (int slot = 0; slot < library.lexicon.bookCount(); ++slot) {
+        core::Book &book = *library.lexicon.book(slot);
+        const bool isWanted = !wanted.empty() && std::filesystem::path(book.fileName).filename().string() == wanted;
+        if (core::Status status = book.load(); !status) {
+            if (isWanted)
+                throw ToolError{book.fileName + ": " + toUtf8(status.message())};
+            // One unreadable file does not hide the rest of the library.
+            std::cerr << "kiv-tool " << command << ": " << book.fileName << ": " << toUtf8(status.message()) << '\n';
+            library.readable[static_cast<std::size_t>(slot)] = false;
+            library.status = 2;
+        }
+        if (isWanted)
+            library.wanted = &book;
+    }
+    if (!wanted.empty() && !library.wanted)
+        throw ToolError{wanted + ": no such book in " + folder};
+}
+
+} // namespace kiv::tool

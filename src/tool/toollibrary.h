@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/engine/lexicon.h"
+
+#include <string>
+#include <vector>
+
+namespace kiv::tool {
+
+// The library of a folder named on the command line, every book read as the program reads it.
+struct ToolLibrary {
+    core::Lexicon lexicon;
+    // The book of the file named as the current one, when one was named.
+    core::Book *wanted = nullptr;
+    // Per slot: whether the book's file could be read (a damaged book counts as read).
+    std::vector<bool> readable;
+    // 2 when some book could not be read, else 0: the command's exit status.
+    int status = 0;
+};
+
+// Loads every book of `folder`. A book that cannot be read is reported on stderr as
+// "kiv-tool COMMAND: FILE: REASON" and the others are still read; the book of `wantedFile` (a file
+// of the folder, given by any path ending in its name; empty for none) must be there and readable,
+// or a ToolError says why.
+void loadToolLibrary(ToolLibrary &library, const std::string &command, const std::string &folder,
+                     const std::string &wantedFile = {});
+
+} // namespace kiv::tool
