@@ -2,6 +2,7 @@
 // first node (which shows that entry, with its automatic links, in the topic panel). The frame
 // is on screen (offscreen platform) at the size of the main window's book view.
 
+#include "widgetbenchmain.h"
 #include "benchdata.h"
 
 #include "app/bookview/entrytreemodel.h"
@@ -134,11 +135,5 @@ BENCHMARK(BM_TitleKeystroke)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kiv::bench::runWidgetBenchmarks(argc, argv);
 }

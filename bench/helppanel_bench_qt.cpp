@@ -2,6 +2,7 @@
 // into it, reading it back as markup, and whether switching between two entries leaves memory
 // behind. The panel is shown at 600 by 400 pixels on the offscreen platform.
 
+#include "widgetbenchmain.h"
 #include "topicbenchdata.h"
 
 #include "app/topic/helppanel.h"
@@ -153,12 +154,5 @@ BENCHMARK(BM_SwitchMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(10
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture().panel.reset();
-    return 0;
+    return kiv::bench::runWidgetBenchmarks(argc, argv, [] { fixture().panel.reset(); });
 }

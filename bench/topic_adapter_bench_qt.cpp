@@ -2,6 +2,7 @@
 // document with QTextCursor inserts; and converting it back. The documents are headless and
 // belong to no view; every build runs inside one edit block.
 
+#include "widgetbenchmain.h"
 #include "topicbenchdata.h"
 
 #include "app/topic/qtcodec.h"
@@ -168,11 +169,5 @@ BENCHMARK(BM_RenderAdapterNoEditBlock)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kiv::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -17,7 +17,7 @@
 #include <QToolBox>
 
 using namespace kiv;
-using kiv::test::BookSpec;
+using kiv::test::BookFields;
 using kiv::test::TempDir;
 
 namespace {

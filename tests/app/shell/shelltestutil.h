@@ -26,7 +26,7 @@ struct ShownMessage {
     QString text;
 };
 
-struct BookSpec {
+struct BookFields {
     std::string name;
     std::string category;
     std::vector<std::string> titles;
@@ -35,15 +35,15 @@ struct BookSpec {
     int symbol = 2;
 };
 
-inline void writeBook(const std::string &path, const BookSpec &spec)
+inline void writeBook(const std::string &path, const BookFields &fields)
 {
     core::Book book;
-    book.name = spec.name;
-    book.category = spec.category;
-    book.symbol = spec.symbol;
-    book.structured = spec.structured;
-    book.mayChange = spec.mayChange;
-    for (const std::string &title : spec.titles) {
+    book.name = fields.name;
+    book.category = fields.category;
+    book.symbol = fields.symbol;
+    book.structured = fields.structured;
+    book.mayChange = fields.mayChange;
+    for (const std::string &title : fields.titles) {
         auto e = book.makeEntry();
         e->title = title;
         e->text = "Text von " + title;
