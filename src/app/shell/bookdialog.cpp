@@ -22,7 +22,7 @@ namespace kiv::app {
 
 namespace {
 
-// Wider than the classic 329 pixels, so that "< neue Kategorie anlegen >" shows whole.
+// Wide enough that "< neue Kategorie anlegen >" shows whole in the category list.
 constexpr int kWidth = 372;
 constexpr int kCollapsedHeight = 155;
 constexpr int kSymbolItemHeight = 42;
