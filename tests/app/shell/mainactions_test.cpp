@@ -84,9 +84,11 @@ TEST_F(MainActionsTest, toolBar_hasTheStandardButtons_withHistoryDropDowns_andFo
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(texts, (QStringList{"Neues Buch", "Aktualisieren", "-", "Neuer Eintrag", "Eintrag löschen", "-",
                                   "Zurück", "Vorwärts", "Suchen"}));
-    for (QAction *a : m_actions->toolBar()->actions())
-        if (!a->isSeparator())
+    for (QAction *a : m_actions->toolBar()->actions()) {
+        if (!a->isSeparator()) {
             EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        }
+    }
     EXPECT_EQ(m_actions->action(A::BrowseBack)->toolTip(), QStringLiteral("Zurückblättern"));
     ASSERT_NE(m_actions->backButton(), nullptr);
     EXPECT_EQ(m_actions->backButton()->menu(), m_actions->backMenu());
