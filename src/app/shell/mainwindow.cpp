@@ -51,6 +51,10 @@ namespace kiv::app {
 
 namespace {
 
+const QString kCloseWithUnsavedBooksQuestion =
+    QStringLiteral("Nicht alle B\u00fccher konnten gespeichert werden. Ihre \u00c4nderungen gehen verloren, wenn "
+                   "Kiv! jetzt beendet wird.\n\nTrotzdem beenden?");
+
 using A = core::ActionId;
 
 constexpr int kStatusWidths[] = {140, 150, 30, 200};
@@ -417,22 +421,35 @@ void MainWindow::wmUser()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    formClose();
-    event->accept();
+    if (formClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
-void MainWindow::formClose()
+bool MainWindow::formClose()
 {
     if (m_closed)
-        return;
+        return true;
+    m_autoSaveTimer.stop();
+    const core::SaveAll::Result saved = fileSaveAll();
+    // Closing would throw away what could not be written: the user may rather stay and save the
+    // book elsewhere.
+    if (!saved.skipped && !saved.ok()) {
+        if (m_tray->inTray())
+            m_tray->restore();
+        if (!askQuestion(QStringLiteral("Kiv! beenden"), kCloseWithUnsavedBooksQuestion)) {
+            applyAutoSave();
+            return false;
+        }
+    }
     m_closed = true;
     if (m_tray->inTray())
         m_tray->removeIcon();
-    m_autoSaveTimer.stop();
-    fileSaveAll();
     core::writeSettings(*m_store, currentSettings());
     m_store->flush();
     emit closed();
+    return true;
 }
 
 core::Settings MainWindow::currentSettings() const
@@ -459,11 +476,10 @@ core::Settings MainWindow::currentSettings() const
 
 void MainWindow::fileQuitExecute()
 {
-    if (m_tray->inTray())
-        m_tray->removeIcon();
-    close();
-    // A hidden window may not count as the last one closed; the program ends all the same.
-    if (!m_closed)
+    // A window hidden in the tray gets no close event; the program ends all the same.
+    if (isVisible())
+        close();
+    else
         formClose();
 }
 

@@ -136,7 +136,9 @@ private:
     void applySettings();
     // The deferred start-up step: runs from the event loop after every show, loads only once.
     void wmUser();
-    void formClose();
+    // Saves every book and writes the settings; false when a book could not be saved and the
+    // user chose to stay.
+    bool formClose();
 
     // Idle: a zero-delay timer stands for the event loop's idle call.
     void scheduleIdle();

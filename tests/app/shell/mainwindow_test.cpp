@@ -287,6 +287,32 @@ TEST_F(MainWindowTest, close_savesModifiedBooks_andShowsASaveError)
     EXPECT_TRUE(m_shown[0].text.contains(QStringLiteral("Beta"))) << m_shown[0].text.toStdString();
 }
 
+TEST_F(MainWindowTest, close_withABookThatCannotBeSaved_staysOpenWhenTheUserSaysNo)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Alpha", "Test", {"x"}});
+    app::MainWindow &window = startWindow();
+    core::Book &book = *window.lexicon()->book(0);
+    const std::string goodFile = book.fileName;
+    book.fileName = m_library.file("fehlt/a.kiv");
+    book.setName("Alpha neu");
+
+    m_answerYes = false;
+    window.close();
+    EXPECT_TRUE(window.isVisible()) << "the change would be lost";
+    EXPECT_TRUE(book.modified);
+    EXPECT_TRUE(window.autoSaveTimer().isActive() || !window.autoSaveRunning());
+
+    // Once the book can be written, closing saves it and ends without asking.
+    book.fileName = goodFile;
+    m_shown.clear();
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(m_shown.empty());
+    core::Book reread(goodFile);
+    ASSERT_TRUE(reread.load());
+    EXPECT_EQ(reread.name, "Alpha neu");
+}
+
 TEST(QSettingsStoreTest, convertsText_andRejectsNonNumbers)
 {
     TempDir dir;
