@@ -102,6 +102,16 @@ std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, En
     // Room for a few dozen links before the first reallocation.
     result.reserve(text.size() + text.size() / 4 + 64);
     m_key.reserve(64);
+    // The text is copied in runs between the links, not word by word.
+    std::size_t copied = 0;
+    const auto insertLink = [&](std::size_t wordStart, std::size_t wordEnd, std::string_view target) {
+        result.append(text.substr(copied, wordStart - copied));
+        appendLink(result, target, text.substr(wordStart, wordEnd - wordStart));
+        copied = wordEnd;
+    };
+    // Without an index every word is asked; with one, only a word whose hash is a title's, and
+    // every word when the current book lies outside the library the index was made of.
+    const bool askEveryWord = !indexed || (linkIntra && currentSlot < 0);
 
     bool inTag = false;
     std::size_t pos = 0;
@@ -119,29 +129,27 @@ std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, En
         const std::string_view word = text.substr(pos, end - pos);
 
         if (address) {
-            appendLink(result, word, word);
+            insertLink(pos, end, word);
         } else if (!inTag && !word.empty() && (linkIntra || linkOut)) {
-            m_key.resize(word.size());
             std::uint64_t hash = kHashStart;
-            for (std::size_t i = 0; i < word.size(); ++i) {
-                const char c = upperAscii(word[i]);
-                m_key[i] = c;
-                hash = hashStep(hash, c);
+            for (const char c : word)
+                hash = hashStep(hash, upperAscii(c));
+            const Place *place = indexed ? findHash(hashDone(hash)) : nullptr;
+            if (place || askEveryWord) {
+                m_key.resize(word.size());
+                for (std::size_t i = 0; i < word.size(); ++i)
+                    m_key[i] = upperAscii(word[i]);
+                const EntryID found = lookup(lexicon, currentBook, currentSlot, m_key, place, indexed);
+                // The name inside an entity ("&lt;") is markup, not a word: a link there would
+                // break the entity apart and show its name instead of its character.
+                const bool entityName =
+                    pos > 0 && text[pos - 1] == '&' && end < n && entityAt(text, pos - 1) == word.size() + 2;
+                if (found > 0 && found != id && !entityName) {
+                    char digits[16];
+                    const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, found);
+                    insertLink(pos, end, std::string_view(digits, static_cast<std::size_t>(last - digits)));
+                }
             }
-            const EntryID found = lookup(lexicon, currentBook, currentSlot, m_key, hashDone(hash), indexed);
-            // The name inside an entity ("&lt;") is markup, not a word: a link there would break
-            // the entity apart and show its name instead of its character.
-            const bool entityName =
-                pos > 0 && text[pos - 1] == '&' && end < n && entityAt(text, pos - 1) == word.size() + 2;
-            if (found > 0 && found != id && !entityName) {
-                char digits[16];
-                const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, found);
-                appendLink(result, std::string_view(digits, static_cast<std::size_t>(last - digits)), word);
-            } else {
-                result += word;
-            }
-        } else {
-            result += word;
         }
 
         if (end >= n)
@@ -152,22 +160,20 @@ std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, En
             if (!inTag && pos < n && upperAscii(text[pos]) == 'A') {
                 // A link of the stored text is copied as it stands: its content is shown
                 // unparsed, so a link inside it would show as tag characters and be stored back.
-                const std::size_t stop = endOfStoredLink(text, end);
-                result.append(text.substr(end, stop - end));
-                pos = stop;
+                pos = endOfStoredLink(text, end);
                 continue;
             }
             inTag = true;
         } else if (delimiter == '>') {
             inTag = false;
         }
-        result += delimiter;
     }
+    result.append(text.substr(copied));
     return result;
 }
 
 EntryID AutoLinker::lookup(const Lexicon &lexicon, const Book &currentBook, int currentSlot, std::string_view key,
-                           std::uint64_t hash, bool indexed) const
+                           const Place *place, bool indexed) const
 {
     if (!indexed) {
         EntryID found = currentBook.linkIntra ? currentBook.findTerm(key) : 0;
@@ -176,7 +182,6 @@ EntryID AutoLinker::lookup(const Lexicon &lexicon, const Book &currentBook, int 
         return found;
     }
     // The index knows every title of the library, so a word it lacks is in no term table.
-    const Place *place = findHash(hash);
     EntryID found = 0;
     if (currentBook.linkIntra) {
         if (currentSlot < 0)

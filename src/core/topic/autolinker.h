@@ -56,8 +56,9 @@ private:
     // The place of a key hash, or nullptr when no title of the library has that hash.
     const Place *findHash(std::uint64_t hash) const;
     bool holdsSlot(const Place &place, int slot) const;
+    // `place` is the word's place in the index (nullptr: no title has its hash); used when `indexed`.
     EntryID lookup(const Lexicon &lexicon, const Book &currentBook, int currentSlot, std::string_view key,
-                   std::uint64_t hash, bool indexed) const;
+                   const Place *place, bool indexed) const;
 
     IndexUse m_use;
     const Lexicon *m_lexicon = nullptr;
