@@ -20,15 +20,6 @@ constexpr std::string_view kHeader = "{\\rtf1\\ansi \\deff0\\deflang1024 \r\n"
                                      "\\red0\\green0\\blue0;\r\n"
                                      "}\r\n";
 
-void appendEscaped(std::string &out, std::string_view text)
-{
-    for (char c : text) {
-        if (c == '\\' || c == '{' || c == '}')
-            out += '\\';
-        out += c;
-    }
-}
-
 void appendTopic(std::string &out, const Entry &entry, int position, bool first)
 {
     if (!first)
@@ -36,11 +27,11 @@ void appendTopic(std::string &out, const Entry &entry, int position, bool first)
     out += "#{\\footnote ";
     out += std::to_string(position);
     out += "}\r\n${\\footnote ";
-    appendEscaped(out, entry.title);
+    appendRtfText(out, entry.title);
     out += "}\r\n"
            "{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\r\n"
            "\\pard\\plain \\li20\\sb340\\sa120\\sl-320 \\f0\\fs28\\keepn\\b \r\n";
-    appendEscaped(out, entry.title);
+    appendRtfText(out, entry.title);
     out += "\r\n\\b0 \\par \\pard\\plain \\li20 \\f1\\fs20 \r\n";
     // Size 10, no style, the default colour; without a request handler an entry-title tag
     // writes its digits.

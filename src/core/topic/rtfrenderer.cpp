@@ -8,28 +8,16 @@ namespace {
 constexpr std::string_view kBulletStart =
     R"({\*\pn \pnlvlblt\ilvl0\ls1\pnrnot0\pnf92\pnstart1\pnindent360\pnhang{\pntxtb \'a3}} \ls1 {)";
 
-// Text is copied as it stands, 8-bit characters included; only the three characters that
-// RTF reads as syntax are escaped, so that a backslash or brace in an entry cannot break the
-// help file.
-void appendEscaped(std::string &out, std::string_view text)
-{
-    for (char c : text) {
-        if (c == '\\' || c == '{' || c == '}')
-            out += '\\';
-        out += c;
-    }
-}
-
 class RtfSink : public MarkupSink {
 public:
     RtfSink(std::string &out, LinkList *links) : m_out(out), m_links(links) {}
 
-    void text(std::string_view text, const FormatState &, bool) override { appendEscaped(m_out, text); }
+    void text(std::string_view text, const FormatState &, bool) override { appendRtfText(m_out, text); }
 
     void link(std::string_view text, std::string_view target, const FormatState &) override
     {
         const int start = static_cast<int>(m_out.size());
-        appendEscaped(m_out, text);
+        appendRtfText(m_out, text);
         if (m_links)
             m_links->add(start, static_cast<int>(m_out.size()) - start, std::string(target));
     }
@@ -83,6 +71,15 @@ std::string markupToRtf(std::string_view markup, const CharFormat &baseFont, Lin
     renderRtf(out, text, startState(baseFont), request, links);
     out += "}}";
     return out;
+}
+
+void appendRtfText(std::string &out, std::string_view text)
+{
+    for (char c : text) {
+        if (c == '\\' || c == '{' || c == '}')
+            out += '\\';
+        out += c;
+    }
 }
 
 } // namespace kiv::core

@@ -18,4 +18,8 @@ std::string markupToRtf(std::string_view markup, const CharFormat &baseFont, Lin
 void renderRtf(std::string &output, std::string_view markup, const FormatState &state,
                const TopicRequestProc &request, LinkList *links);
 
+// Appends plain text to RTF as it stands, 8-bit characters included; only the three characters
+// that RTF reads as syntax are escaped, so that a backslash or brace cannot break the file.
+void appendRtfText(std::string &out, std::string_view text);
+
 } // namespace kiv::core
