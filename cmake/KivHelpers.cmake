@@ -23,11 +23,11 @@ function(kiv_add_gtest target)
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# A GoogleTest executable of widget tests with its own main() (which makes the QApplication),
-# run headless.
+# A GoogleTest executable of widget tests, with the main() that makes the QApplication, run
+# headless.
 function(kiv_add_widget_tests target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
+  add_executable(${target} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/widgettestmain.cpp)
   kiv_target_defaults(${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest)

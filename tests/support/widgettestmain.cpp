@@ -1,3 +1,4 @@
+// The main() of every widget test executable: the QApplication must exist before any test runs.
 #include <QApplication>
 #include <QStandardPaths>
 
