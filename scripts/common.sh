@@ -7,6 +7,7 @@ KIV_PACKAGES=(
   zlib1g-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libcurl4-openssl-dev mdbtools-dev
+  curl openssl python3 python3-pyftpdlib
   qt6-translations-l10n
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )

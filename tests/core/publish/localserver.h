@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #ifndef KIV_TEST_SERVERS_DIR
-#error "KIV_TEST_SERVERS_DIR names the folder of the server scripts"
+#error "KIV_TEST_SERVERS_DIR names tests/core/publish/servers"
 #endif
 
 namespace kiv::test {
@@ -25,7 +25,7 @@ public:
         int fds[2];
         if (::pipe(fds) != 0)
             throw std::runtime_error("pipe failed");
-        const std::string path = std::string(KIV_TEST_SERVERS_DIR) + "/" + script;
+        const std::string path = serversFolder() + script;
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(fds[1], 1);
@@ -57,6 +57,9 @@ public:
 
     int port() const { return m_port; }
     std::string base() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+    // The scripts lie in servers/ beside this header; the build names that folder.
+    static std::string serversFolder() { return std::string(KIV_TEST_SERVERS_DIR) + "/"; }
 
 private:
     // Debian's interpreter carries the packaged FTP server library.
