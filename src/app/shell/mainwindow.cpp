@@ -15,6 +15,10 @@
 
 #include "app/bookview/entrytreemodel.h"
 #include "app/bookview/lexiconframe.h"
+#include "app/publish/bookdownload.h"
+#include "app/publish/publishwizard.h"
+#include "app/publish/updatedialog.h"
+#include "app/publish/updatesettings.h"
 #include "app/search/searchframe.h"
 #include "core/engine/book.h"
 #include "core/shell/booklifecycle.h"
@@ -874,6 +878,10 @@ void MainWindow::fileOpenExecute()
         m_runAddBook ? m_runAddBook() : AddBookDialog::run(this, *m_lexicon, m_libraryFolder);
     if (result.kind == core::AddBookResult::Kind::Added) {
         addBookButton(result.book);
+        // A book from an address is fetched right away; if that fails, "Aktualisieren" tries later.
+        if (result.book && !result.book->updateUrl.empty() && result.book->entryCount() == 0 &&
+            downloadAddedBook(this, *result.book))
+            rebuildLibraryPane();
         showBook(result.book, true);
     } else if (result.kind == core::AddBookResult::Kind::AlreadyInLibrary && result.book) {
         showBook(result.book, true);
@@ -903,12 +911,45 @@ void MainWindow::filePublishExecute()
     core::Book *book = m_lexiconFrame->currentBook();
     if (!book || book->modified)
         return; // not written: nothing to publish yet
-    notAvailable(QStringLiteral("Publizieren"));
+    const bool wasAuthorCopy = book->authorCopy;
+    PublishWizard::run(this, *book);
+    if (!wasAuthorCopy && book->authorCopy)
+        rebuildLibraryPane(); // the button gets the author's mark
+    actionList1Update();
 }
 
 void MainWindow::fileImportExecute() { notAvailable(QStringLiteral("Importieren")); }
 
-void MainWindow::fileInternetExecute() { notAvailable(QStringLiteral("Aktualisieren")); }
+void MainWindow::fileInternetExecute()
+{
+    if (!m_lexicon || m_loading)
+        return;
+    UpdateDialog::Hooks hooks;
+    hooks.icon = [](const core::Book &book) { return bookIcon(book); };
+    hooks.release = [this](core::Book &book) {
+        if (m_lexiconFrame->currentBook() != &book)
+            return false;
+        const bool shown = isBookViewShown();
+        if (shown)
+            m_lexiconFrame->helpPanel()->setTopicId(0);
+        m_lexiconFrame->setBook(nullptr);
+        if (shown)
+            m_pages->setCurrentWidget(m_blankPage);
+        return shown;
+    };
+    hooks.showAgain = [this](core::Book &book) {
+        showBook(&book, true);
+        if (isBookViewShown())
+            m_lexiconFrame->topicsView()->setFocus();
+    };
+    UpdateDialog dialog(*m_lexicon, hooks, this);
+    dialog.setOptions(updateOptionsFromSettings());
+    dialog.exec();
+    // Reloaded books have new entries; the history must not point into the old ones.
+    m_lexiconFrame->history().purge(*m_lexicon);
+    rebuildLibraryPane();
+    actionList1Update();
+}
 
 void MainWindow::notAvailable(const QString &caption)
 {
