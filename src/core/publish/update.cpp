@@ -1,5 +1,6 @@
 #include "update.h"
 
+#include "bookstreamcheck.h"
 #include "ftpaddress.h"
 
 #include "core/engine/book.h"
@@ -127,9 +128,14 @@ private:
             writeError = std::strerror(errno);
             return false;
         }
+        check.feed(block);
         return true;
     }
 
+public:
+    BookStreamCheck check;
+
+private:
     const FetchRequest &m_request;
     FetchResult &m_result;
     const ByteProgressFn &m_progress;
@@ -169,7 +175,7 @@ private:
     std::FILE *m_file = nullptr;
 };
 
-void checkDownloadedBook(const FetchRequest &request, FetchResult &r)
+void checkDownloadedBook(const FetchRequest &request, FetchResult &r, BookStreamCheck &check)
 {
     if (r.notABook || r.offered <= request.installed)
         return;
@@ -177,7 +183,7 @@ void checkDownloadedBook(const FetchRequest &request, FetchResult &r)
     if (r.expected >= 0 && r.received != r.expected) {
         r.failureText = kIncompleteText;
         r.detail = "Es kamen " + std::to_string(r.received) + " von " + std::to_string(r.expected) + " Bytes an.";
-    } else if (!isValidBookFile(request.target, why)) {
+    } else if (!check.finish(why)) {
         r.failureText = kInvalidBookText;
         r.detail = why;
     } else {
@@ -222,7 +228,7 @@ FetchResult fetchHttp(const FetchRequest &request, Transport &transport, const s
         return r;
     }
     if (request.mode == UpdateMode::Load)
-        checkDownloadedBook(request, r);
+        checkDownloadedBook(request, r, receiver.check);
     return r;
 }
 
@@ -259,6 +265,7 @@ FetchResult fetchLocal(const FetchRequest &request, const ByteProgressFn &progre
     if (!out)
         return fail(kErrorText, "Die Datei \"" + fileSystemText(request.target) +
                                     "\" kann nicht angelegt werden: " + std::strerror(errno));
+    BookStreamCheck check;
     char block[4096];
     std::size_t n;
     bool first = true;
@@ -274,6 +281,7 @@ FetchResult fetchLocal(const FetchRequest &request, const ByteProgressFn &progre
             return fail(kErrorText, "Die Datei \"" + fileSystemText(request.target) +
                                         "\" kann nicht geschrieben werden: " + why);
         }
+        check.feed(std::string_view(block, n));
         copied += static_cast<std::int64_t>(n);
         if (progress)
             progress(copied, size);
@@ -286,7 +294,7 @@ FetchResult fetchLocal(const FetchRequest &request, const ByteProgressFn &progre
     }
     r.received = r.expected = static_cast<std::int64_t>(std::filesystem::file_size(request.target, ec));
     if (r.offered > request.installed)
-        checkDownloadedBook(request, r);
+        checkDownloadedBook(request, r, check);
     else
         removeFile(request.target); // not newer: nothing to keep
     return r;
@@ -329,28 +337,6 @@ std::vector<UpdateRow> updatableRows(const Lexicon &lexicon)
     return rows;
 }
 
-bool isValidBookFile(const std::string &path, std::string &why)
-{
-    FilePtr in(std::fopen(path.c_str(), "rb"), &std::fclose);
-    char header[kHeaderSize];
-    if (!in || std::fread(header, 1, sizeof header, in.get()) != sizeof header ||
-        !hasBookMagic(std::string_view(header, sizeof header))) {
-        why = "Die Datei ist kein Buch.";
-        return false;
-    }
-    in.reset();
-    Book probe(path);
-    if (Status read = probe.readFromFile(path); !read) {
-        why = read.message();
-        return false;
-    }
-    if (probe.damaged) {
-        why = "Die Buchdatei ist besch\xE4" "digt: " + probe.damageDetail;
-        return false;
-    }
-    return true;
-}
-
 FetchResult fetchUpdate(const FetchRequest &request, Transport &transport, const std::atomic<bool> *cancel,
                         const ByteProgressFn &progress)
 {
@@ -388,7 +374,15 @@ Status replaceBookFile(Book &book, const std::string &downloaded)
     const bool linkIntra = book.linkIntra, linkIn = book.linkIn, linkOut = book.linkOut;
     book.clear();
     book.damaged = false;
-    const Status loaded = book.load();
+    Status loaded = book.load();
+    // The stream was checked on the way in; records that still do not read put the old book back.
+    if ((!loaded || book.damaged) && hadFile && std::rename(old.c_str(), file.c_str()) == 0) {
+        const std::string why = loaded ? "Die Buchdatei ist besch\xE4" "digt: " + book.damageDetail : loaded.message();
+        book.clear();
+        book.damaged = false;
+        (void)book.load();
+        loaded = Status::failure(why);
+    }
     book.setName(name);
     book.setSymbol(symbol);
     book.setCategory(category);

@@ -64,12 +64,10 @@ using ByteProgressFn = std::function<void(std::int64_t received, std::int64_t ex
 FetchResult fetchUpdate(const FetchRequest &request, Transport &transport, const std::atomic<bool> *cancel,
                         const ByteProgressFn &progress);
 
-// Whether a book file is whole: magic, a stream that inflates completely, records that parse.
-bool isValidBookFile(const std::string &path, std::string &why);
-
 // Puts the downloaded file in place of the book's file (the old one becomes file + ".old") and
 // loads it, keeping the reader's name, symbol, category and link options. Every rename is
-// checked; on failure the old file is put back and the book is left as it was.
+// checked; on failure, or when the new file does not read as a whole book, the old file is put
+// back and the book is read from it again.
 Status replaceBookFile(Book &book, const std::string &downloaded);
 
 struct UpdateHooks {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ public:
         const std::string path = serversFolder() + script;
         m_pid = ::fork();
         if (m_pid == 0) {
+            // The server ends with the test, even when the test crashes.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(fds[1], 1);
             ::close(fds[0]);
             ::close(fds[1]);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,6 +35,27 @@ inline void writeBadBook(const std::string &path)
 {
     std::string bytes("VZLC\x40\x00\x00\x00\x04\x01\x00\x00\x00\x00\x00\x00", 16);
     bytes += std::string(200, 'x');
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// A file whose stream inflates to its stated length, but to records that do not read.
+inline void writeBookWithBadRecords(const std::string &path, std::int32_t version)
+{
+    const std::string records(40, 'x');
+    uLongf size = compressBound(records.size());
+    std::string packed(size, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+                        reinterpret_cast<const Bytef *>(records.data()), records.size(), 9),
+              Z_OK);
+    packed.resize(size);
+    std::string bytes = "VZLC";
+    for (std::uint32_t v : {static_cast<std::uint32_t>(records.size()), static_cast<std::uint32_t>(version), 0u})
+        for (int k = 0; k < 4; ++k)
+            bytes += static_cast<char>((v >> (8 * k)) & 0xFF);
+    bytes += packed;
     std::FILE *f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -237,6 +237,20 @@ TEST_F(UpdateFixture, stalledTransferEndsWithATimeoutText)
     EXPECT_EQ(book->version, 258);
 }
 
+TEST_F(UpdateFixture, recordsThatDoNotReadPutTheOldBookBack)
+{
+    test::writeBookWithBadRecords(served.file("Records.kiv"), 259);
+    book->updateUrl = url("files/Records.kiv");
+    run(UpdateMode::Load);
+    EXPECT_EQ(rows[0].available, "[Fehler]");
+    EXPECT_NE(rows[0].detail.find("besch\xE4" "digt"), std::string::npos) << rows[0].detail;
+    EXPECT_EQ(book->version, 258);
+    EXPECT_EQ(book->entryCount(), 2);
+    EXPECT_FALSE(book->damaged);
+    EXPECT_EQ(book->name, "Mein Garten");
+    EXPECT_EQ(test::loadBook(library.file("Garten.kiv"))->version, 258);
+}
+
 TEST(ReplaceBookFile, failedRenameKeepsTheOldFileAndTheBook)
 {
     TempDir dir;
