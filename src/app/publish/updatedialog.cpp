@@ -96,7 +96,6 @@ void UpdateDialog::fillList()
     m_list->clear();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         auto *item = new QTreeWidgetItem(m_list);
-        item->setText(1, toQString(m_rows[i].book->versionText()));
         for (int c = 1; c < 4; ++c)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         showRow(static_cast<int>(i));
@@ -110,6 +109,8 @@ void UpdateDialog::showRow(int row)
     if (!item)
         return;
     item->setText(0, toQString(r.book->name));
+    // After a load the installed book is the new one.
+    item->setText(1, toQString(r.book->versionText()));
     if (m_hooks.icon)
         item->setIcon(0, m_hooks.icon(*r.book));
     item->setText(2, toQString(r.available));

@@ -93,6 +93,7 @@ TEST_F(UpdateDialogTest, checkThenLoadReplacesTheShownBookAndShowsItAgain)
     d->loadButton()->click();
     EXPECT_EQ(cell(*d, 0, 2), "1.03");
     EXPECT_EQ(cell(*d, 0, 3), "heruntergeladen.");
+    EXPECT_EQ(cell(*d, 0, 1), "1.03") << "the installed book is the new one now";
     EXPECT_EQ(garten->entryCount(), 5);
     EXPECT_EQ(released, std::vector<core::Book *>{garten});
     EXPECT_EQ(shownAgain, std::vector<core::Book *>{garten});
