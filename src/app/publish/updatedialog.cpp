@@ -1,6 +1,7 @@
 #include "updatedialog.h"
 
 #include "backgroundwork.h"
+#include "updatesettings.h"
 
 #include "app/shell/qtcodec.h"
 
@@ -8,6 +9,7 @@
 #include "core/engine/lexicon.h"
 #include "core/publish/curltransport.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -66,6 +68,11 @@ UpdateDialog::UpdateDialog(core::Lexicon &lexicon, Hooks hooks, QWidget *parent)
     m_statusLine = new QLabel(this);
     m_statusLine->setWordWrap(true);
     right->addWidget(m_statusLine);
+
+    m_weekly = new QCheckBox(QStringLiteral("Einmal in der Woche beim Start automatisch auf Updates pr\u00fcfen"), this);
+    m_weekly->setChecked(weeklyCheckEnabled());
+    connect(m_weekly, &QCheckBox::toggled, this, [](bool on) { setWeeklyCheckEnabled(on); });
+    right->addWidget(m_weekly);
 
     auto *buttons = new QHBoxLayout;
     m_check = new QPushButton(QStringLiteral("Auf Updates pr\u00fcfen"), this);
@@ -181,6 +188,8 @@ void UpdateDialog::run(core::UpdateMode mode)
         if (!r.detail.empty())
             last = toQString(r.book->name) + QStringLiteral(": ") + toQString(r.detail);
     m_statusLine->setText(last);
+    if (mode == core::UpdateMode::Check)
+        markWeeklyCheckDone(); // a check by hand counts for the week
     emit runFinished();
 }
 

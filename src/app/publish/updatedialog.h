@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -53,6 +54,7 @@ public:
     QPushButton *closeButton() const { return m_close; }
     QProgressBar *progressBar() const { return m_progress; }
     QLabel *statusLine() const { return m_statusLine; }
+    QCheckBox *weeklyCheckBox() const { return m_weekly; }
 
     // A check or load run over every row; returns when it is over.
     void run(core::UpdateMode mode);
@@ -85,6 +87,7 @@ private:
     QPushButton *m_close = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_statusLine = nullptr;
+    QCheckBox *m_weekly = nullptr;
 };
 
 } // namespace kiv::app

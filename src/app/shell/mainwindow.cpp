@@ -19,6 +19,7 @@
 #include "app/publish/publishwizard.h"
 #include "app/publish/updatedialog.h"
 #include "app/publish/updatesettings.h"
+#include "app/publish/weeklycheck.h"
 #include "app/search/searchframe.h"
 #include "core/engine/book.h"
 #include "core/shell/booklifecycle.h"
@@ -417,6 +418,9 @@ void MainWindow::wmUser()
         rebuildLibraryPane();
         m_loaded = true;
         actionList1Update();
+        // The weekly look for newer books, when the user switched it on in "Aktualisieren".
+        WeeklyUpdateCheck::startIfDue(this, *m_lexicon,
+                                      [this](const QString &text) { statusBar()->showMessage(text, 60000); });
         emit libraryLoaded();
     }
     m_idleInstalled = true;

@@ -463,8 +463,8 @@ void runUpdate(std::vector<UpdateRow> &rows, UpdateMode mode, Transport &transpo
             row.available = kErrorText;
             row.size.clear();
             row.detail = done.message();
-            changed(i);
         }
+        changed(i); // the book itself has changed too
         if (shown && hooks.showAgain)
             hooks.showAgain(book);
     }
