@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -179,12 +178,11 @@ TEST(ImportSettings, directoryKeyThatIsNoNumberIsAMessageNotACrash)
 TEST(ImportSettings, unwritableFileIsReported)
 {
     TempDir dir;
-    ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0500), 0);
+    // A folder where the file belongs cannot be written over, whoever runs the test.
+    ASSERT_EQ(::mkdir(dir.file("kiv.ini").c_str(), 0700), 0);
     IniFile ini;
     ASSERT_TRUE(saveImportSetting(ini, "A", textSetting()).ok());
-    const Status s = ini.save(dir.file("ro/kiv.ini"));
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
+    const Status s = ini.save(dir.file("kiv.ini"));
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.message().find("kann nicht geschrieben werden"), std::string::npos);
 }
