@@ -49,16 +49,16 @@ void FieldRows::addFieldRow(int n, const QString &caption, int defaultTarget, bo
     row.targetCaption->setGeometry(10, y + 3, 95, 17);
     row.target = new QComboBox(m_targetContents);
     row.target->addItems({QStringLiteral("Titel"), QStringLiteral("Text"), QStringLiteral("- verwerfen -")});
-    row.target->setGeometry(110, y + 1, 70, 22); // 2 pixels higher than the labels
+    row.target->setGeometry(110, y + 1, 95, 22); // 2 pixels higher than the labels; wide enough for "- verwerfen -"
     row.target->setCurrentIndex(defaultTarget >= 0 && defaultTarget <= 2 ? defaultTarget : 2);
     row.prefix = new QLineEdit(m_targetContents);
-    row.prefix->setGeometry(185, y, 65, 22);
+    row.prefix->setGeometry(210, y, 65, 22);
     row.suffix = new QLineEdit(m_targetContents);
-    row.suffix->setGeometry(255, y, 65, 22);
+    row.suffix->setGeometry(280, y, 65, 22);
     if (numeric) {
         row.format = new QComboBox(m_targetContents);
         row.format->setEditable(true);
-        row.format->setGeometry(325, y, 85, 22);
+        row.format->setGeometry(350, y, 85, 22);
     }
     for (QWidget *w : {static_cast<QWidget *>(row.conditionCaption), static_cast<QWidget *>(row.equals),
                        static_cast<QWidget *>(row.condition), static_cast<QWidget *>(row.targetCaption),
@@ -86,7 +86,7 @@ void FieldRows::resizeContents()
 {
     const int height = kTop * 2 + kRowPitch * static_cast<int>(m_rows.size());
     m_conditionContents->resize(220, height);
-    m_targetContents->resize(415, height);
+    m_targetContents->resize(440, height);
 }
 
 core::ImportMapping FieldRows::collect(int fieldCount, bool conditionsOn) const

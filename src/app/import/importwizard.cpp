@@ -225,7 +225,7 @@ void ImportWizard::buildStep0(QWidget *page)
 
 void ImportWizard::buildStep3(QWidget *page)
 {
-    label(QStringLiteral("Welche Daten m\u00f6chten Sie importieren?"), page, 10, 0, true);
+    label(QStringLiteral("Welche Daten m\u00f6chten Sie importieren?"), page, 10, 0);
     m_allRecords = new QRadioButton(QStringLiteral("Alle Datens\u00e4tze"), page);
     m_allRecords->setGeometry(10, 22, 400, 20);
     m_conditionRecords = new QRadioButton(QStringLiteral("die Daten, die folgende Bedingungen erf\u00fcllen:"), page);
@@ -239,10 +239,10 @@ void ImportWizard::buildStep3(QWidget *page)
 
 void ImportWizard::buildStep4(QWidget *page)
 {
-    label(QStringLiteral("Wohin sollen die Daten gespeichert werden?"), page, 10, 0, true);
+    label(QStringLiteral("Wohin sollen die Daten gespeichert werden?"), page, 10, 0);
     label(QStringLiteral("Feld"), page, 20, 26);
     label(QStringLiteral("Ziel"), page, 120, 26);
-    label(QStringLiteral("Text voranstellen"), page, 212, 26);
+    label(QStringLiteral("Text voranstellen"), page, 237, 26);
     m_targetArea = scrollArea(page, QRect(10, 44, 450, 204));
 }
 

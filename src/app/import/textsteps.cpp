@@ -48,31 +48,31 @@ const char *const kCharsetItems[] = {"Automatisch", "Windows-1252", "UTF-8", "UT
 TextSteps::TextSteps(QWidget *step1, QWidget *step2, QObject *parent) : QObject(parent)
 {
     // Step 1: records.
-    label(QStringLiteral("Wie sind die Datens\u00e4tze voneinander getrennt?"), step1, 10, 0, true);
+    label(QStringLiteral("Wie sind die Datens\u00e4tze voneinander getrennt?"), step1, 10, 0);
     m_recordRows = new QRadioButton(QStringLiteral("jede Zeile enth\u00e4lt einen Datensatz"), step1);
-    m_recordRows->setGeometry(10, 22, 260, 20);
+    m_recordRows->setGeometry(10, 22, 255, 20);
     m_recordKeyWord = new QRadioButton(QStringLiteral("jeder Datensatz beginnt mit"), step1);
-    m_recordKeyWord->setGeometry(10, 46, 190, 20);
+    m_recordKeyWord->setGeometry(10, 46, 188, 20);
     auto *rows = new QButtonGroup(this);
     rows->addButton(m_recordRows);
     rows->addButton(m_recordKeyWord);
     m_recordRows->setChecked(true);
     m_rowSeperation = new QLineEdit(step1);
-    m_rowSeperation->setGeometry(200, 45, 70, 22);
-    label(QStringLiteral("Optionen"), step1, 290, 0, true);
+    m_rowSeperation->setGeometry(200, 45, 55, 22);
+    label(QStringLiteral("Optionen"), step1, 265, 22, true);
     m_ignoreFirst = new QCheckBox(QStringLiteral("Erste Zeile ignorieren"), step1);
-    m_ignoreFirst->setGeometry(290, 22, 170, 20);
+    m_ignoreFirst->setGeometry(265, 42, 197, 20);
     m_quotes = new QCheckBox(QStringLiteral("Anf\u00fchrungszeichen beachten"), step1);
-    m_quotes->setGeometry(290, 46, 170, 20);
+    m_quotes->setGeometry(265, 64, 197, 20);
     m_quotes->setToolTip(QStringLiteral("Felder in doppelten Anf\u00fchrungszeichen d\u00fcrfen Trennzeichen, "
                                         "Zeilenumbr\u00fcche und verdoppelte Anf\u00fchrungszeichen enthalten."));
-    label(QStringLiteral("Zeichensatz:"), step1, 290, 73);
+    label(QStringLiteral("Zeichensatz:"), step1, 10, 91);
     m_charset = new QComboBox(step1);
     for (const char *item : kCharsetItems)
         m_charset->addItem(QString::fromUtf8(item));
-    m_charset->setGeometry(370, 70, 90, 22);
+    m_charset->setGeometry(95, 88, 120, 22);
     m_preview1 = new QListWidget(step1);
-    m_preview1->setGeometry(10, 98, 450, 132);
+    m_preview1->setGeometry(10, 114, 450, 116);
     QFont courier = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     courier.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Courier"), courier.family()});
     m_preview1->setFont(courier);
@@ -81,7 +81,7 @@ TextSteps::TextSteps(QWidget *step1, QWidget *step2, QObject *parent) : QObject(
     m_charsetInfo->setGeometry(10, 232, 450, 17);
 
     // Step 2: fields.
-    label(QStringLiteral("Wie sind die Felder voneinander getrennt?"), step2, 10, 0, true);
+    label(QStringLiteral("Wie sind die Felder voneinander getrennt?"), step2, 10, 0);
     m_colsSeperated = new QRadioButton(QStringLiteral("Trennzeichen"), step2);
     m_colsSeperated->setGeometry(10, 24, 150, 20);
     m_seperation = new QComboBox(step2);
@@ -106,6 +106,7 @@ TextSteps::TextSteps(QWidget *step1, QWidget *step2, QObject *parent) : QObject(
     m_preview2 = new QTreeWidget(step2);
     m_preview2->setGeometry(10, 82, 450, 165);
     m_preview2->setRootIsDecorated(false);
+    m_preview2->header()->setDefaultSectionSize(88);
     m_preview2->setHeaderLabels({QStringLiteral("Feld1"), QStringLiteral("Feld2"), QStringLiteral("Feld3"),
                                  QStringLiteral("Feld4"), QStringLiteral("Feld5")});
     greyBackground(m_preview2);
