@@ -487,7 +487,7 @@ void ImportWizard::runImport()
     // Portions of records, with the window's events in between, so that it never freezes and
     // "Abbrechen" is heard.
     while (job.step(512)) {
-        if (sinceEvents.elapsed() < 40)
+        if (sinceEvents.elapsed() < m_eventInterval)
             continue;
         const std::uint64_t total = job.total();
         m_progress->setValue(total > 0 ? static_cast<int>(job.position() * 100 / total) : 0);

@@ -91,6 +91,8 @@ public:
     FieldRows *fieldRows() const { return m_rows; }
     // Called between portions of a running import (tests cancel from here).
     std::function<void()> onImportProgress;
+    // How often a running import lets the window handle its events.
+    void setEventInterval(int milliseconds) { m_eventInterval = milliseconds; }
 
 protected:
     void reject() override;
@@ -127,6 +129,7 @@ private:
     int m_fieldCount = core::kTextFieldCount;
     bool m_running = false;
     bool m_cancelRequested = false;
+    int m_eventInterval = 40;
 
     std::unique_ptr<core::Book> m_newBook;
     core::Book *m_changedBook = nullptr;

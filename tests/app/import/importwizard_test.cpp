@@ -270,7 +270,7 @@ TEST_F(ImportWizardTest, addAndReplaceChangeTheChosenBookOnlyInMemory)
 TEST_F(ImportWizardTest, cancellingARunningImportAsksWhatToKeep)
 {
     std::string text;
-    for (int i = 0; i < 300000; ++i)
+    for (int i = 0; i < 60000; ++i)
         text += "Eintrag " + std::to_string(i) + ";Text\n";
     writeFile(m_dir.file("gross.csv"), text);
     for (bool keep : {false, true}) {
@@ -279,6 +279,7 @@ TEST_F(ImportWizardTest, cancellingARunningImportAsksWhatToKeep)
         auto w = makeWizard(m_books);
         w->modeAdd()->setChecked(true);
         toLastStep(*w, "gross.csv");
+        w->setEventInterval(0);
         int portions = 0;
         w->onImportProgress = [&] {
             ++portions;
@@ -293,7 +294,7 @@ TEST_F(ImportWizardTest, cancellingARunningImportAsksWhatToKeep)
         EXPECT_TRUE(m_messages.last().startsWith("?Der Import wurde abgebrochen.")) << m_messages.last().toStdString();
         if (keep) {
             EXPECT_GT(m_books->entryCount(), before);
-            EXPECT_LT(m_books->entryCount(), before + 300000);
+            EXPECT_LT(m_books->entryCount(), before + 60000);
             EXPECT_EQ(w->result(), QDialog::Accepted);
         } else {
             EXPECT_EQ(m_books->entryCount(), before);
