@@ -45,7 +45,12 @@ Status DecodedFile::open(const std::string &path, Charset charset, std::uint64_t
     if (got == 0 && std::ferror(in.get()))
         return Status::failure(readError(path, errno != 0 ? errno : EIO));
     m_charset = charset == Charset::Automatic ? detectCharset(std::string_view(block.data(), got)) : charset;
-    if (m_charset == Charset::Windows1252)
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    // A preview of a big file reads a copy of its beginning: a record separator that never comes
+    // would otherwise make the line reader run through the whole file for its first record.
+    const bool prefixOnly = limitBytes > 0 && !sizeError && size > limitBytes;
+    if (m_charset == Charset::Windows1252 && !prefixOnly)
         return {};
 
     std::error_code ec;
@@ -63,7 +68,8 @@ Status DecodedFile::open(const std::string &path, Charset charset, std::uint64_t
         return Status::failure("Die Datei \"" + fileSystemText(path) +
                                "\" kann nicht umgewandelt werden: " + std::strerror(errno));
     }
-    Cp1252Transcoder transcoder(m_charset);
+    // Windows-1252 text is copied as it is.
+    Cp1252Transcoder transcoder(m_charset == Charset::Windows1252 ? Charset::Automatic : m_charset);
     std::string text;
     std::uint64_t written = 0;
     for (;;) {

@@ -10,8 +10,8 @@
 namespace kiv::core {
 
 // A text source as the line reader sees it: the file itself when it is Windows-1252 already,
-// otherwise a temporary Windows-1252 copy of it (or of its first `limitBytes`, enough for a
-// preview), removed again with this object.
+// otherwise a temporary Windows-1252 copy of it, removed again with this object. With a limit
+// (enough for a preview) the copy holds only about that much of the beginning of the file.
 class DecodedFile {
 public:
     DecodedFile() = default;

@@ -27,6 +27,18 @@ void ImportMapping::compose(const std::vector<std::string> &values, Entry &entry
 {
     entry.title.clear();
     entry.text.clear();
+    // One allocation per string: the sizes are known before anything is appended.
+    std::size_t titleSize = 0;
+    std::size_t textSize = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t length = valueAt(values, i).size();
+        if (fields[i].target == ImportTarget::Title)
+            titleSize += length + 1;
+        else if (fields[i].target == ImportTarget::Text && length > 0)
+            textSize += fields[i].prefix.size() + length + fields[i].suffix.size() + 4;
+    }
+    entry.title.reserve(titleSize);
+    entry.text.reserve(textSize);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldSetting &f = fields[i];
         const std::string &value = valueAt(values, i);
@@ -39,7 +51,6 @@ void ImportMapping::compose(const std::vector<std::string> &values, Entry &entry
             break;
         case ImportTarget::Text:
             if (!value.empty()) {
-                entry.text.reserve(entry.text.size() + f.prefix.size() + value.size() + f.suffix.size() + 4);
                 entry.text += f.prefix;
                 entry.text += value;
                 entry.text += f.suffix;

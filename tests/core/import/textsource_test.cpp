@@ -216,3 +216,21 @@ TEST(TextPreview, rowsShowOnlyRecordsTheConditionsTake)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextPreview, keywordThatNeverComesStillGivesTheCutFirstRecord)
+{
+    kiv::test::TempDir dir;
+    kiv::test::writeFile(dir.file("lang.txt"), std::string(400000, 'a'));
+    kiv::core::TextFormat f;
+    f.keywordRecords = true;
+    f.keyword = "#";
+    const auto p = kiv::core::readTextPreview(dir.file("lang.txt"), f, kiv::core::ImportMapping::allToTitle(5));
+    ASSERT_TRUE(p.status.ok());
+    ASSERT_EQ(p.records.size(), 1u);
+    EXPECT_EQ(p.records[0].size(), 65536u) << "a record is cut at the reader's buffer, as in an import";
+    EXPECT_EQ(p.charset, kiv::core::Charset::Windows1252);
+}
+
+} // namespace
