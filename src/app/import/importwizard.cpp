@@ -491,7 +491,11 @@ void ImportWizard::runImport()
             continue;
         const std::uint64_t total = job.total();
         m_progress->setValue(total > 0 ? static_cast<int>(job.position() * 100 / total) : 0);
-        m_progressLabel->setText(QStringLiteral("%1 Eintr\u00e4ge gelesen").arg(job.entryCount()));
+        QString progress = QStringLiteral("%1 Eintr\u00e4ge gelesen").arg(job.entryCount());
+        if (job.recordsLeftOut() > 0)
+            progress += QStringLiteral("; das Buch ist voll, %1 weitere Datens\u00e4tze finden keinen Platz")
+                            .arg(job.recordsLeftOut());
+        m_progressLabel->setText(progress);
         QApplication::processEvents();
         if (onImportProgress)
             onImportProgress();

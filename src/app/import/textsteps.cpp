@@ -101,7 +101,13 @@ TextSteps::TextSteps(QWidget *step1, QWidget *step2, QObject *parent) : QObject(
         box->setValue(20);
         box->setGeometry(170 + n * 58, 50, 54, 22);
         m_widths[static_cast<std::size_t>(n)] = box;
-        connect(box, &QSpinBox::valueChanged, this, &TextSteps::controlChanged);
+        connect(box, &QSpinBox::valueChanged, this, [this] {
+            // Typing a width means fixed widths.
+            if (!m_quiet && !m_colsFixed->isChecked())
+                m_colsFixed->setChecked(true); // reports the change itself
+            else
+                controlChanged();
+        });
     }
     m_preview2 = new QTreeWidget(step2);
     m_preview2->setGeometry(10, 82, 450, 165);
@@ -120,7 +126,13 @@ TextSteps::TextSteps(QWidget *step1, QWidget *step2, QObject *parent) : QObject(
     connect(m_quotes, &QCheckBox::toggled, this, &TextSteps::controlChanged);
     connect(m_charset, &QComboBox::currentIndexChanged, this, &TextSteps::controlChanged);
     connect(m_rowSeperation, &QLineEdit::textChanged, this, &TextSteps::controlChanged);
-    connect(m_seperation, &QComboBox::editTextChanged, this, &TextSteps::controlChanged);
+    connect(m_seperation, &QComboBox::editTextChanged, this, [this] {
+        // Typing a separator means separated fields.
+        if (!m_quiet && !m_colsSeperated->isChecked())
+            m_colsSeperated->setChecked(true);
+        else
+            controlChanged();
+    });
     updateRowSeperation();
 }
 

@@ -188,6 +188,12 @@ TEST_F(ImportWizardTest, stepsPreviewsAndButtonsFollowTheSource)
     t->colsFixed()->setChecked(true);
     t->widthBox(1)->setValue(3);
     EXPECT_EQ(t->previewList2()->topLevelItem(0)->text(0), QStringLiteral("Mei"));
+    t->seperation()->setEditText(QStringLiteral("|"));
+    EXPECT_TRUE(t->colsSeperated()->isChecked()) << "typing a separator means separated fields";
+    EXPECT_EQ(t->previewList2()->topLevelItem(0)->text(0), QStringLiteral("Meier"));
+    t->widthBox(1)->setValue(2);
+    EXPECT_TRUE(t->colsFixed()->isChecked()) << "typing a width means fixed widths";
+    EXPECT_EQ(t->previewList2()->topLevelItem(0)->text(0), QStringLiteral("Me"));
 
     w->nextButtonClick();
     EXPECT_EQ(w->heading()->text(), QStringLiteral("Import - Assistent (Schritt 3 von 4)"));
