@@ -175,6 +175,16 @@ LoadedSetting loadImportSetting(const IniFile &ini, const std::string &name, int
     return loaded;
 }
 
+SettingsFileContents readImportSettingsBytes(std::string_view bytes)
+{
+    const IniFile ini = IniFile::parse(bytes);
+    SettingsFileContents contents;
+    contents.directory = readSettingsDirectory(ini);
+    for (const auto &item : contents.directory.items)
+        contents.settings.push_back(loadImportSetting(ini, item.name, kMaxImportFields));
+    return contents;
+}
+
 std::string importSettingsPath(const std::string &programFolder) { return programFolder + "kiv.ini"; }
 
 } // namespace kiv::core

@@ -48,6 +48,14 @@ struct LoadedSetting {
 };
 LoadedSetting loadImportSetting(const IniFile &ini, const std::string &name, int databaseFieldCount = 5);
 
+// Every saved setting of a settings file given as bytes, as the menu would list and load them;
+// the entry point for fuzzing the settings reader. Never fails: problems end up in the statuses.
+struct SettingsFileContents {
+    SettingsDirectory directory;
+    std::vector<LoadedSetting> settings; // in directory order
+};
+SettingsFileContents readImportSettingsBytes(std::string_view bytes);
+
 // "kiv.ini" in the program's folder (given with its trailing separator).
 std::string importSettingsPath(const std::string &programFolder);
 

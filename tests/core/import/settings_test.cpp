@@ -175,6 +175,22 @@ TEST(ImportSettings, directoryKeyThatIsNoNumberIsAMessageNotACrash)
     EXPECT_FALSE(saveImportSetting(ini, "", textSetting()).ok()) << "a setting needs a name";
 }
 
+TEST(ImportSettings, anyBytesReadAsSettingsFileWithoutHarm)
+{
+    std::string bytes = "[ImportSettings]\n0=A\n1=B\n[ImportSettings0]\nRowsMethod=ADO\nFieldsAdd100=1\n"
+                        "[ImportSettings1]\nColsMethod=Fixed\nColsWidth1=$FFFFFFFF\nColsWidth2=0x7FFFFFFFFFFFFFFF\nFieldsAdd1=-1\n";
+    const SettingsFileContents c = readImportSettingsBytes(bytes);
+    ASSERT_EQ(c.settings.size(), 2u);
+    EXPECT_EQ(c.settings[0].setting.mapping.fieldCount(), 100);
+    EXPECT_EQ(c.settings[0].setting.mapping.fields[99].target, ImportTarget::Text);
+    EXPECT_EQ(c.settings[1].setting.format.widths[0], -1) << "hex reads the 32-bit pattern";
+    EXPECT_EQ(c.settings[1].setting.format.widths[1], 0) << "out of range counts as no whole number";
+    EXPECT_EQ(c.settings[1].setting.mapping.fields[0].target, ImportTarget::Discard);
+    // Every prefix of the file, as a truncated write would leave it.
+    for (std::size_t n = 0; n <= bytes.size(); ++n)
+        (void)readImportSettingsBytes(std::string_view(bytes).substr(0, n));
+}
+
 TEST(ImportSettings, unwritableFileIsReported)
 {
     TempDir dir;
