@@ -13,6 +13,7 @@
 #include "core/import/textpreview.h"
 #include "core/import/textrecordsource.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -542,6 +543,9 @@ void ImportWizard::rebuildSettingsMenu()
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         m_settingsMenu->addAction(caption, this, [this, name] { loadSettings(name); });
     }
+    // A setting whose name was removed from the file by hand cannot be chosen; say so in its place.
+    for (int number : m_namelessSettings)
+        m_settingsMenu->addAction(QStringLiteral("(Einstellung %1 hat keine Bezeichnung)").arg(number))->setEnabled(false);
 }
 
 QStringList ImportWizard::settingsMenuItems()
@@ -549,6 +553,7 @@ QStringList ImportWizard::settingsMenuItems()
     core::Status status;
     const auto ini = core::IniFile::load(m_iniPath, &status);
     QStringList names;
+    m_namelessSettings.clear();
     if (!ini) {
         showMessage(QStringLiteral("Einstellungen"), toQString(status.message()));
         return names;
@@ -558,9 +563,13 @@ QStringList ImportWizard::settingsMenuItems()
         showMessage(QStringLiteral("Einstellungen"), toQString(dir.status.message()));
         return names;
     }
-    for (const auto &item : dir.items)
-        if (!item.name.empty()) // a nameless entry cannot be chosen; its number stays taken
+    m_namelessSettings.clear();
+    for (const auto &item : dir.items) {
+        if (item.name.empty()) // cannot be chosen; its number stays taken
+            m_namelessSettings.push_back(item.number);
+        else
             names << toQString(item.name);
+    }
     return names;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -70,6 +71,7 @@ public:
     void loadSettings(const QString &name);
     // The names the settings menu lists now (rebuilt as it opens).
     QStringList settingsMenuItems();
+    QMenu *settingsMenu() const { return m_settingsMenu; }
 
     // The controls, for tests.
     QLabel *heading() const { return m_heading; }
@@ -164,6 +166,7 @@ private:
     QPushButton *m_nextButton = nullptr;
     QPushButton *m_settingsButton = nullptr;
     QMenu *m_settingsMenu = nullptr;
+    std::vector<int> m_namelessSettings;
 };
 
 } // namespace kiv::app

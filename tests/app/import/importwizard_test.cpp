@@ -7,10 +7,12 @@
 
 #include "support/tempdir.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -370,6 +372,14 @@ TEST_F(ImportWizardTest, brokenOrForeignSettingsGiveMessagesNotCrashes)
     auto w = makeWizard();
     toLastStep(*w, "a.csv");
     EXPECT_EQ(w->settingsMenuItems(), QStringList{QStringLiteral("Tabelle")}) << "a nameless setting is not offered";
+    emit w->settingsMenu()->aboutToShow();
+    const QList<QAction *> actions = w->settingsMenu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Speichern"));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Tabelle"));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("(Einstellung 1 hat keine Bezeichnung)"));
+    EXPECT_FALSE(actions[3]->isEnabled());
     w->fieldRows()->targetBox(1)->setCurrentIndex(1);
     w->loadSettings(QStringLiteral("Tabelle"));
     ASSERT_EQ(m_messages.size(), 1);
