@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <ostream>
 
 using namespace kiv;
 using kiv::test::readFile;
@@ -133,6 +134,9 @@ struct SourceKind {
     const char *file;
     bool text;
 };
+
+// Test names in ctest's list show the case, not its bytes.
+void PrintTo(const SourceKind &c, std::ostream *os) { *os << c.file; }
 
 class ImportWizardSourceKind : public ImportWizardTest, public testing::WithParamInterface<SourceKind> {};
 

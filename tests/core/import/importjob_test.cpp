@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct ComposeCase {
     std::string title;
     std::string text;
 };
+
+// Test names in ctest's list show the case, not its bytes.
+void PrintTo(const ComposeCase &c, std::ostream *os) { *os << c.name; }
 
 class ComposeEntry : public testing::TestWithParam<ComposeCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -33,6 +34,9 @@ struct IntCase {
     std::string text;
     std::int64_t value;
 };
+
+// Test names in ctest's list show the case, not its bytes.
+void PrintTo(const IntCase &c, std::ostream *os) { *os << c.name; }
 
 class IniInteger : public testing::TestWithParam<IntCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct DecodeCase {
     std::string text;
     std::string bytes;
 };
+
+// Test names in ctest's list show the case, not its bytes.
+void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.name; }
 
 class DecodeSeparator : public testing::TestWithParam<DecodeCase> {};
 
@@ -51,6 +55,8 @@ struct GuessCase {
     std::string separator;
 };
 
+void PrintTo(const GuessCase &c, std::ostream *os) { *os << c.name; }
+
 class GuessFormat : public testing::TestWithParam<GuessCase> {};
 
 TEST_P(GuessFormat, proposesTheHighestCommonNonLetter)
@@ -78,6 +84,8 @@ struct SplitCase {
     std::vector<int> widths;
     Fields fields;
 };
+
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
 
 class SplitRecord : public testing::TestWithParam<SplitCase> {};
 
@@ -117,6 +125,8 @@ struct QuotedCase {
     Fields fields;
     bool open;
 };
+
+void PrintTo(const QuotedCase &c, std::ostream *os) { *os << c.name; }
 
 class SplitQuoted : public testing::TestWithParam<QuotedCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,9 @@ struct CharsetCase {
     std::string firstField;
     std::uint64_t replaced;
 };
+
+// Test names in ctest's list show the case, not its bytes.
+void PrintTo(const CharsetCase &c, std::ostream *os) { *os << c.name; }
 
 class TextCharset : public testing::TestWithParam<CharsetCase> {};
 
