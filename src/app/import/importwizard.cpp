@@ -469,11 +469,6 @@ void ImportWizard::runImport()
     if (!target)
         return; // step 0 lets no one get here without a book; stay on the last step all the same
 
-    core::TextRecordSource source(m_sourceFile, m_text->format(), false);
-    if (const core::Status opened = source.open(); !opened) {
-        showMessage(QStringLiteral("Importieren"), toQString(opened.message()));
-        return;
-    }
     showStep(5);
     m_progress->setValue(0);
     m_progressLabel->clear();
@@ -481,10 +476,43 @@ void ImportWizard::runImport()
     m_cancelRequested = false;
     for (QPushButton *b : {m_prevButton, m_nextButton, m_settingsButton})
         b->setEnabled(false);
+    auto stopRunning = [this](int step) {
+        m_running = false;
+        for (QPushButton *b : {m_prevButton, m_nextButton, m_settingsButton})
+            b->setEnabled(true);
+        showStep(step);
+    };
 
-    core::ImportJob job(source, mapping, core::kMaxEntriesPerBook - target->entryCount(), target->structured);
+    // A source in another character set is converted first; that takes a while for a big file.
+    core::TextRecordSource source(m_sourceFile, m_text->format(), false);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
+    const core::Status opened = source.open([&](std::uint64_t done, std::uint64_t total) {
+        if (sinceEvents.elapsed() >= m_eventInterval) {
+            m_progress->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 0);
+            m_progressLabel->setText(QStringLiteral("Die Datei wird in den Zeichensatz Windows-1252 umgewandelt..."));
+            QApplication::processEvents();
+            if (onImportProgress)
+                onImportProgress();
+            sinceEvents.restart();
+        }
+        return !m_cancelRequested;
+    });
+    if (source.cancelled()) {
+        m_running = false;
+        QDialog::reject(); // nothing was read, so there is nothing to keep
+        return;
+    }
+    if (!opened) {
+        stopRunning(4);
+        showMessage(QStringLiteral("Importieren"), toQString(opened.message()));
+        return;
+    }
+    m_progress->setValue(0);
+    m_progressLabel->clear();
+
+    core::ImportJob job(source, mapping, core::kMaxEntriesPerBook - target->entryCount(), target->structured);
+    sinceEvents.restart();
     // Portions of records, with the window's events in between, so that it never freezes and
     // "Abbrechen" is heard.
     while (job.step(512)) {

@@ -33,8 +33,9 @@ DecodedFile::~DecodedFile()
         std::remove(m_tempPath.c_str());
 }
 
-Status DecodedFile::open(const std::string &path, Charset charset, std::uint64_t limitBytes)
+Status DecodedFile::open(const std::string &path, Charset charset, std::uint64_t limitBytes, const Progress &progress)
 {
+    m_cancelled = false;
     m_readPath = path;
     m_replaced = 0;
     FilePtr in(std::fopen(path.c_str(), "rb"));
@@ -72,6 +73,7 @@ Status DecodedFile::open(const std::string &path, Charset charset, std::uint64_t
     Cp1252Transcoder transcoder(m_charset == Charset::Windows1252 ? Charset::Automatic : m_charset);
     std::string text;
     std::uint64_t written = 0;
+    std::uint64_t read = 0;
     for (;;) {
         text.clear();
         if (got > 0)
@@ -82,8 +84,13 @@ Status DecodedFile::open(const std::string &path, Charset charset, std::uint64_t
             return Status::failure("Die Datei \"" + fileSystemText(path) +
                                    "\" kann nicht umgewandelt werden: " + std::strerror(errno));
         written += text.size();
+        read += got;
         if (got == 0 || (limitBytes > 0 && written >= limitBytes))
             break;
+        if (progress && !progress(read, sizeError ? 0 : size)) {
+            m_cancelled = true;
+            return Status::failure("Die Umwandlung der Datei \"" + fileSystemText(path) + "\" wurde abgebrochen.");
+        }
         got = std::fread(block.data(), 1, block.size(), in.get());
         if (got == 0 && std::ferror(in.get()))
             return Status::failure(readError(path, errno != 0 ? errno : EIO));

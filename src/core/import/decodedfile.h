@@ -5,6 +5,7 @@
 #include "core/engine/status.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kiv::core {
@@ -19,8 +20,13 @@ public:
     DecodedFile(const DecodedFile &) = delete;
     DecodedFile &operator=(const DecodedFile &) = delete;
 
+    // Told the bytes of the source converted so far and its size; false stops the conversion.
+    using Progress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
     // `limitBytes` 0 converts everything; otherwise conversion stops once that much text is there.
-    Status open(const std::string &path, Charset charset, std::uint64_t limitBytes = 0);
+    // A conversion stopped by `progress` fails with cancelled() set.
+    Status open(const std::string &path, Charset charset, std::uint64_t limitBytes = 0, const Progress &progress = {});
+    bool cancelled() const { return m_cancelled; }
     const std::string &readPath() const { return m_readPath; }
     Charset charset() const { return m_charset; }
     std::uint64_t replaced() const { return m_replaced; }
@@ -30,6 +36,7 @@ private:
     std::string m_tempPath;
     Charset m_charset = Charset::Windows1252;
     std::uint64_t m_replaced = 0;
+    bool m_cancelled = false;
 };
 
 } // namespace kiv::core

@@ -11,11 +11,11 @@ TextRecordSource::TextRecordSource(std::string path, TextFormat format, bool pre
 {
 }
 
-Status TextRecordSource::open()
+Status TextRecordSource::open(const DecodedFile::Progress &progress)
 {
     // A preview needs the first records only; a line is never longer than the reader's buffer.
     const std::uint64_t limit = m_preview ? kPreviewBytes + 2 * BufferedFile::kBufferSize : 0;
-    if (Status s = m_decoded.open(m_path, m_format.charset, limit); !s)
+    if (Status s = m_decoded.open(m_path, m_format.charset, limit, progress); !s)
         return s;
     m_file.open(m_decoded.readPath());
     std::error_code ec;

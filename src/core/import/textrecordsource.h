@@ -18,8 +18,10 @@ public:
     // A preview stops after the record that takes the reader past kPreviewBytes.
     TextRecordSource(std::string path, TextFormat format, bool preview);
 
-    // Checks that the file can be read and converts it when it is not Windows-1252.
-    Status open();
+    // Checks that the file can be read and converts it when it is not Windows-1252; `progress`
+    // hears about a long conversion and may stop it.
+    Status open(const DecodedFile::Progress &progress = {});
+    bool cancelled() const { return m_decoded.cancelled(); }
     bool next(std::vector<std::string> &fields) override;
     std::uint64_t position() const override;
     std::uint64_t total() const override { return m_total; }

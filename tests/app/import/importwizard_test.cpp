@@ -411,6 +411,31 @@ TEST_F(ImportWizardTest, unwritableSettingsFileIsReportedAndTheImportStillRuns)
     ASSERT_TRUE(w->takeNewBook());
 }
 
+TEST_F(ImportWizardTest, cancellingTheConversionOfABigUtf8FileImportsNothing)
+{
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 0; i < 20000; ++i)
+        text += "K\xC3\xB6ln " + std::to_string(i) + ";x\n";
+    writeFile(m_dir.file("u.csv"), text);
+    const int before = m_books->entryCount();
+    auto w = makeWizard(m_books);
+    w->modeAdd()->setChecked(true);
+    toLastStep(*w, "u.csv");
+    w->setEventInterval(0);
+    int calls = 0;
+    w->onImportProgress = [&] {
+        ++calls;
+        EXPECT_EQ(w->step(), 5);
+        EXPECT_TRUE(w->progressLabel()->text().contains(QStringLiteral("umgewandelt")));
+        w->cancelButtonClick();
+    };
+    w->nextButtonClick();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+    EXPECT_EQ(m_books->entryCount(), before);
+    EXPECT_TRUE(m_messages.isEmpty()) << "nothing was read, so there is nothing to ask";
+}
+
 TEST_F(ImportWizardTest, charactersWithoutAnsiFormAreCounted)
 {
     writeFile(m_dir.file("u.csv"), "\xEF\xBB\xBFK\xC3\xB6ln;\xE2\x86\x92\nUlm;x\n");

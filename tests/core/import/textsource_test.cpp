@@ -173,6 +173,28 @@ TEST(TextRecordSource, utf8CharacterAcrossTheConversionBlockStaysWhole)
     EXPECT_EQ(records[0][0].substr(65535), "\xFC");
 }
 
+TEST(TextRecordSource, conversionReportsProgressAndCanBeStopped)
+{
+    TempDir dir;
+    writeFile(dir.file("u.txt"), std::string(200000, 'a') + "\xC3\xBC\n");
+    TextFormat f;
+    f.charset = Charset::Utf8;
+    std::vector<std::uint64_t> seen;
+    TextRecordSource all(dir.file("u.txt"), f, false);
+    ASSERT_TRUE(all.open([&](std::uint64_t done, std::uint64_t total) {
+                       EXPECT_EQ(total, 200003u);
+                       seen.push_back(done);
+                       return true;
+                   }).ok());
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{65536, 131072, 196608, 200003}));
+    TextRecordSource stopped(dir.file("u.txt"), f, false);
+    const Status s = stopped.open([](std::uint64_t, std::uint64_t) { return false; });
+    EXPECT_FALSE(s.ok());
+    EXPECT_TRUE(stopped.cancelled());
+    Fields fields;
+    EXPECT_FALSE(stopped.next(fields));
+}
+
 TEST(TextRecordSource, missingFileIsAGermanMessage)
 {
     TempDir dir;
