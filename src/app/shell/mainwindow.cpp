@@ -14,6 +14,7 @@
 #include "traycontrol.h"
 
 #include "app/bookview/entrytreemodel.h"
+#include "app/import/importwizard.h"
 #include "app/bookview/lexiconframe.h"
 #include "app/publish/bookdownload.h"
 #include "app/publish/publishwizard.h"
@@ -22,6 +23,7 @@
 #include "app/publish/weeklycheck.h"
 #include "app/search/searchframe.h"
 #include "core/engine/book.h"
+#include "core/import/importsettings.h"
 #include "core/shell/booklifecycle.h"
 #include "core/shell/fontsizes.h"
 #include "core/shell/libraryfolder.h"
@@ -922,7 +924,31 @@ void MainWindow::filePublishExecute()
     actionList1Update();
 }
 
-void MainWindow::fileImportExecute() { notAvailable(QStringLiteral("Importieren")); }
+void MainWindow::fileImportExecute()
+{
+    if (!m_lexicon || m_loading)
+        return;
+    ImportWizard wizard(*m_lexicon, m_lexiconFrame->currentBook(), core::importSettingsPath(m_libraryFolder), this);
+    if (m_execDialog)
+        m_execDialog(wizard);
+    else
+        wizard.exec();
+    if (std::unique_ptr<core::Book> book = wizard.takeNewBook()) {
+        // A new book joins the library only when the book dialog is confirmed.
+        if (!runBookDialog(*book, true, nullptr))
+            return;
+        const core::NewBookResult result = core::addNewBook(*m_lexicon, std::move(book));
+        addBookButton(result.book);
+        showBook(result.book, true);
+        if (!result.status)
+            showMessage(QMessageBox::Critical, QStringLiteral("Speichern fehlgeschlagen"),
+                        messageText(result.status.message()));
+    } else if (core::Book *changed = wizard.changedBook(); changed && changed == m_lexiconFrame->currentBook()) {
+        // The view shows the book that received the entries: show it afresh.
+        m_lexiconFrame->setBook(nullptr);
+        showBook(changed, true);
+    }
+}
 
 void MainWindow::fileInternetExecute()
 {

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "core/engine/book.h"
+#include "core/engine/lexicon.h"
+#include "core/import/fieldsplitter.h"
+#include "core/import/importjob.h"
+#include "core/import/importmapping.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+
+namespace kiv::app {
+
+class FieldRows;
+class TextSteps;
+
+// "Importieren": the modal wizard that turns the records of a text file into entries of a new
+// book, or adds them to a book of the library, or replaces its content with them.
+//
+// Use: make one, exec() it, then take the result: takeNewBook() for a new book (the caller shows
+// the book dialog and adds the book to the library), or changedBook() for the book that received
+// the entries. The library and its books change only when the import has run to its end (or the
+// user chose to keep what a cancelled import had read).
+class ImportWizard : public QDialog {
+    Q_OBJECT
+
+public:
+    // The wizard's own questions and messages; tests replace them.
+    struct Dialogs {
+        std::function<void(const QString &caption, const QString &text)> message;
+        std::function<bool(const QString &caption, const QString &text)> question;
+        std::function<std::optional<QString>(const QString &caption, const QString &prompt)> askName;
+        std::function<std::optional<QString>()> openFile;
+    };
+
+    // `currentBook` is the book the book view shows (or none); `iniPath` the saved settings file.
+    ImportWizard(core::Lexicon &lexicon, core::Book *currentBook, std::string iniPath, QWidget *parent = nullptr);
+    ~ImportWizard() override;
+
+    void setDialogs(Dialogs dialogs);
+
+    std::unique_ptr<core::Book> takeNewBook() { return std::move(m_newBook); }
+    core::Book *changedBook() const { return m_changedBook; }
+
+    int step() const { return m_step; }
+    // The buttons below the panels.
+    void nextButtonClick();
+    void prevButtonClick();
+    void cancelButtonClick();
+
+    // Saved settings: "Speichern" and the item of a saved setting.
+    void saveSettings();
+    void loadSettings(const QString &name);
+    // The names the settings menu lists now (rebuilt as it opens).
+    QStringList settingsMenuItems();
+    QMenu *settingsMenu() const { return m_settingsMenu; }
+
+    // The controls, for tests.
+    QLabel *heading() const { return m_heading; }
+    QLineEdit *editFilename() const { return m_editFilename; }
+    QRadioButton *modeNew() const { return m_modeNew; }
+    QRadioButton *modeAdd() const { return m_modeAdd; }
+    QRadioButton *modeReplace() const { return m_modeReplace; }
+    QComboBox *comboBox3() const { return m_comboBox3; }
+    QComboBox *comboBox4() const { return m_comboBox4; }
+    QPushButton *nextButton() const { return m_nextButton; }
+    QPushButton *prevButton() const { return m_prevButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QPushButton *settingsButton() const { return m_settingsButton; }
+    QRadioButton *allRecords() const { return m_allRecords; }
+    QRadioButton *conditionRecords() const { return m_conditionRecords; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QLabel *progressLabel() const { return m_progressLabel; }
+    TextSteps *textSteps() const { return m_text; }
+    FieldRows *fieldRows() const { return m_rows; }
+    // Called between portions of a running import (tests cancel from here).
+    std::function<void()> onImportProgress;
+    // How often a running import lets the window handle its events.
+    void setEventInterval(int milliseconds) { m_eventInterval = milliseconds; }
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildStep0(QWidget *page);
+    void buildStep3(QWidget *page);
+    void buildStep4(QWidget *page);
+    void buildStep5(QWidget *page);
+    void showStep(int step);
+    void updateNextButton();
+    void fillBookLists(core::Book *currentBook);
+    core::Book *chosenBook(const QComboBox *box) const;
+    bool openSource();
+    bool openDatabase();
+    void separationChange();
+    void rebuildFieldRows();
+    void refreshPreview();
+    core::ImportMapping collectFieldSettings() const;
+    void runImport();
+    void rebuildSettingsMenu();
+    void showMessage(const QString &caption, const QString &text);
+    bool askQuestion(const QString &caption, const QString &text);
+
+    core::Lexicon &m_lexicon;
+    std::string m_iniPath;
+    Dialogs m_dialogs;
+
+    std::string m_sourceFile;
+    bool m_isDatabase = false;
+    int m_step = 0;
+    bool m_suppressPreview = true;
+    int m_fieldCount = core::kTextFieldCount;
+    bool m_running = false;
+    bool m_cancelRequested = false;
+    int m_eventInterval = 40;
+
+    std::unique_ptr<core::Book> m_newBook;
+    core::Book *m_changedBook = nullptr;
+
+    QLabel *m_picture = nullptr;
+    QLabel *m_heading = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_step0 = nullptr;
+    QWidget *m_step1 = nullptr;
+    QWidget *m_step1DB = nullptr;
+    QWidget *m_step2 = nullptr;
+    QWidget *m_step3 = nullptr;
+    QWidget *m_step4 = nullptr;
+    QWidget *m_step5 = nullptr;
+    QLineEdit *m_editFilename = nullptr;
+    QToolButton *m_browse = nullptr;
+    QRadioButton *m_modeNew = nullptr;
+    QRadioButton *m_modeAdd = nullptr;
+    QRadioButton *m_modeReplace = nullptr;
+    QComboBox *m_comboBox3 = nullptr;
+    QComboBox *m_comboBox4 = nullptr;
+    TextSteps *m_text = nullptr;
+    QRadioButton *m_allRecords = nullptr;
+    QRadioButton *m_conditionRecords = nullptr;
+    QScrollArea *m_conditionArea = nullptr;
+    QScrollArea *m_targetArea = nullptr;
+    FieldRows *m_rows = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_prevButton = nullptr;
+    QPushButton *m_nextButton = nullptr;
+    QPushButton *m_settingsButton = nullptr;
+    QMenu *m_settingsMenu = nullptr;
+    std::vector<int> m_namelessSettings;
+};
+
+} // namespace kiv::app
