@@ -54,14 +54,16 @@ bool canWriteLink(std::string_view piece, std::string_view target, const std::ve
     return true;
 }
 
+// Kept small: a paragraph may hold hundreds of thousands of runs.
 struct Run {
     std::string_view piece;
     CharFormat format;
-    std::string target; // empty unless the run is written as a link
+    int target = -1; // index into the paragraph's targets; -1 unless written as a link
 };
 
 struct Paragraph {
     std::vector<Run> runs;
+    std::vector<std::string> targets;
     ParagraphFormat format;
     bool empty() const { return runs.empty(); }
 };
@@ -144,16 +146,22 @@ std::string writeParagraph(const Paragraph &p, int baseSize, bool heading)
             open(body, wanted);
             current = wanted;
         }
-        std::vector<std::string_view> closings = wrappers;
-        if (wanted.italic)
-            closings.push_back("</I>");
-        if (wanted.bold)
-            closings.push_back("</B>");
-        if (wanted.small)
-            closings.push_back("</SMALL>");
-        if (!run.target.empty() && canWriteLink(run.piece, run.target, closings)) {
+        bool link = run.target >= 0;
+        std::string_view target;
+        if (link) {
+            target = p.targets[static_cast<std::size_t>(run.target)];
+            std::vector<std::string_view> closings = wrappers;
+            if (wanted.italic)
+                closings.push_back("</I>");
+            if (wanted.bold)
+                closings.push_back("</B>");
+            if (wanted.small)
+                closings.push_back("</SMALL>");
+            link = canWriteLink(run.piece, target, closings);
+        }
+        if (link) {
             body += "<A HREF=\"";
-            body += run.target;
+            body += target;
             body += "\">";
             body += run.piece;
             body += "</A>";
@@ -215,13 +223,15 @@ std::string richTextToMarkup(RichText &widget, int baseSize, const LinkList *lin
             const std::string_view piece = std::string_view(text).substr(pos, runEnd - pos);
             // Entry links and addresses are found again at display time; only links the user
             // made to files and other addresses are written.
-            std::string target;
+            int targetIndex = -1;
             if (format.style.underline && links && !piece.starts_with("http://") && !piece.starts_with("mailto:")) {
-                target = links->targetAt(pos);
-                if (entryTarget(target))
-                    target.clear();
+                std::string target = links->targetAt(pos);
+                if (!target.empty() && !entryTarget(target)) {
+                    targetIndex = static_cast<int>(paragraph.targets.size());
+                    paragraph.targets.push_back(std::move(target));
+                }
             }
-            paragraph.runs.push_back(Run{piece, format, std::move(target)});
+            paragraph.runs.push_back(Run{piece, format, targetIndex});
             pos = runEnd;
         }
         paragraphs.push_back(std::move(paragraph));

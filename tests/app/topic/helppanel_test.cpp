@@ -180,10 +180,10 @@ TEST_F(HelpPanelTest, showingTheSameTopicAgain_savesTheChangedOneFirst)
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].id, 1);
     EXPECT_EQ(saves[0].caption, "Eins");
-    EXPECT_EQ(saves[0].text, "Zab <A HREF=\"plan.doc\">link</A> cd<br>");
+    EXPECT_EQ(saves[0].text, "Zab <A HREF=\"plan.doc\">link</A> cd");
     EXPECT_EQ(requests, std::vector<core::EntryID>{1});
     EXPECT_FALSE(panel.isModified());
-    EXPECT_EQ(panel.text(), "ab <A HREF=\"plan.doc\">link</A> cd<br>");
+    EXPECT_EQ(panel.text(), "ab <A HREF=\"plan.doc\">link</A> cd");
 
     // Unchanged, nothing is handed back.
     panel.setTopicId(1);
@@ -271,7 +271,7 @@ TEST_F(HelpPanelTest, editsOfUnchangedLength_areKeptAndKeepTheLinks)
 
     panel.setTopicId(7);
     ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves[0].text, "XY <A HREF=\"plan.doc\">Link</A> Cd<br>");
+    EXPECT_EQ(saves[0].text, "XY <A HREF=\"plan.doc\">Link</A> Cd");
 }
 
 TEST_F(HelpPanelTest, clickOnALinkWhileEditing_followsItAndTheCaretStays)
@@ -375,7 +375,7 @@ TEST_F(HelpPanelTest, highlight_marksEveryHitAndGoesWithoutSavingOrLosingEdits)
     EXPECT_EQ(text()->textCursor().selectionStart(), 4);
     EXPECT_FALSE(panel.isModified());
     // The marks never reach the stored text.
-    EXPECT_EQ(panel.text(), "Ab cab<br>");
+    EXPECT_EQ(panel.text(), "Ab cab");
 
     focusText();
     EXPECT_FALSE(formatAt(0).fontUnderline());
@@ -396,7 +396,7 @@ TEST_F(HelpPanelTest, highlight_marksEveryHitAndGoesWithoutSavingOrLosingEdits)
     panel.setTopicId(7);
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].caption, "Drei!");
-    EXPECT_EQ(saves[0].text, "Ab cab<br>");
+    EXPECT_EQ(saves[0].text, "Ab cab");
 }
 
 TEST_F(HelpPanelTest, insertLink_addsItAndMovesTheOthers)
@@ -406,7 +406,7 @@ TEST_F(HelpPanelTest, insertLink_addsItAndMovesTheOthers)
     setCaret(0);
     panel.insertLink("neu", "x.doc");
     EXPECT_EQ(links(), (std::vector<std::pair<int, int>>{{6, 4}, {0, 3}}));
-    EXPECT_EQ(panel.text(), "<A HREF=\"x.doc\">neu</A>ab <A HREF=\"plan.doc\">link</A> cd<br>");
+    EXPECT_EQ(panel.text(), "<A HREF=\"x.doc\">neu</A>ab <A HREF=\"plan.doc\">link</A> cd");
     // Typed right after it, text is no part of the link and does not look like one.
     QTest::keyClicks(text(), "z");
     EXPECT_EQ(text()->links().targetAt(3), "");
