@@ -385,15 +385,19 @@ void HelpPanel::reportUnkept(const QString &title)
     if (unkept.count == 0)
         return;
     const QString list = unkeptList(unkept);
-    const QString count = unkept.count == 1 ? QStringLiteral("1 Zeichen konnte")
-                                            : QStringLiteral("%1 Zeichen konnten").arg(unkept.count);
-    emit unkeptCharacters(QStringLiteral("%1 nicht gespeichert werden: %2").arg(count, list));
+    const bool one = unkept.count == 1;
+    // Short: the status panel is narrow.
+    emit unkeptCharacters(QStringLiteral("%1 Zeichen nicht gespeichert: %2").arg(unkept.count).arg(list));
     if (std::exchange(g_unkeptWarned, true) || !d->unkeptNotice)
         return;
-    d->unkeptNotice(this, QStringLiteral("Zeichen nicht gespeichert"),
-                    QStringLiteral("%1 im Eintrag \u201E%2\u201C nicht gespeichert werden, weil ein Buch sie nicht "
-                                   "aufnehmen kann:\n\n%3\n\nIm Buch steht an ihrer Stelle ein Fragezeichen.")
-                        .arg(count, title, list));
+    const QString text =
+        one ? QStringLiteral("1 Zeichen im Eintrag \u201E%1\u201C konnte nicht gespeichert werden, weil ein Buch es "
+                             "nicht aufnehmen kann:\n\n%2\n\nIm Buch steht an seiner Stelle ein Fragezeichen.")
+                  .arg(title, list)
+            : QStringLiteral("%1 Zeichen im Eintrag \u201E%2\u201C konnten nicht gespeichert werden, weil ein Buch "
+                             "sie nicht aufnehmen kann:\n\n%3\n\nIm Buch steht an ihrer Stelle je ein Fragezeichen.")
+                  .arg(QString::number(unkept.count), title, list);
+    d->unkeptNotice(this, QStringLiteral("Zeichen nicht gespeichert"), text);
 }
 
 void HelpPanel::setUnkeptNotice(UnkeptNotice notice)
@@ -425,8 +429,8 @@ void HelpPanel::setOleDrop(bool on)
 core::SelectionFormat HelpPanel::selAttributes() const
 {
     core::SelectionFormat sel = d->textEdit->richText().selectionFormat();
-    // A style switched with nothing selected is what the next typed character gets.
-    if (d->textEdit->typingStyleSwitched() && !d->textEdit->textCursor().hasSelection()) {
+    // With nothing selected, the bar shows the style the next typed character gets.
+    if (!d->textEdit->textCursor().hasSelection()) {
         const QTextCharFormat typing = d->textEdit->currentCharFormat();
         sel.format.style = core::CharStyle{typing.fontWeight() > QFont::Medium, typing.fontItalic(), typing.fontUnderline()};
     }

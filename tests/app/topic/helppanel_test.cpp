@@ -206,10 +206,10 @@ TEST_F(HelpPanelTest, unkeptCharacters_areReportedWhenTheEntryIsLeft)
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].text, "???\x80" "Ab cab");
     ASSERT_EQ(status.size(), 1u);
-    EXPECT_EQ(status[0], QStringLiteral("3 Zeichen konnten nicht gespeichert werden: \u03A9 \u2192"));
+    EXPECT_EQ(status[0], QStringLiteral("3 Zeichen nicht gespeichert: \u03A9 \u2192"));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Zeichen nicht gespeichert|3 Zeichen konnten im Eintrag "
-                                                   "\u201EDrei\u201C nicht gespeichert werden")))
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Zeichen nicht gespeichert|3 Zeichen im Eintrag \u201EDrei\u201C "
+                                                   "konnten nicht gespeichert werden")))
         << boxes[0].toStdString();
 
     // Unchanged entries say nothing; the next loss only goes to the status line.
@@ -223,7 +223,7 @@ TEST_F(HelpPanelTest, unkeptCharacters_areReportedWhenTheEntryIsLeft)
     QApplication::sendEvent(text(), &typed);
     panel.setTopicId(7);
     ASSERT_EQ(status.size(), 2u);
-    EXPECT_EQ(status[1], QStringLiteral("1 Zeichen konnte nicht gespeichert werden: \u263A"));
+    EXPECT_EQ(status[1], QStringLiteral("1 Zeichen nicht gespeichert: \u263A"));
     EXPECT_EQ(boxes.size(), 1u);
 }
 
