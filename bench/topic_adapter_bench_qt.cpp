@@ -150,6 +150,23 @@ void BM_ConvertAdapter(benchmark::State &state)
 }
 BENCHMARK(BM_ConvertAdapter)->Unit(benchmark::kMillisecond);
 
+// One paragraph of alternating bold and plain runs through the adapter: linear in the runs of
+// a paragraph. Compare 1 MB against 16 times 64 KB.
+void BM_ConvertAdapterOneParagraph(benchmark::State &state)
+{
+    const std::string markup = bench::oneParagraphOfRuns(static_cast<std::size_t>(state.range(0)));
+    QTextDocument doc;
+    core::LinkList links;
+    renderThroughAdapter(doc, markup, links);
+    app::QTextDocumentAdapter adapter(&doc);
+    for (auto _ : state) {
+        const std::string converted = core::richTextToMarkup(adapter, 10, &links);
+        benchmark::DoNotOptimize(converted.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ConvertAdapterOneParagraph)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 // For comparison: the same rendering without an edit block.
 void BM_RenderAdapterNoEditBlock(benchmark::State &state)
 {

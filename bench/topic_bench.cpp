@@ -54,6 +54,22 @@ void BM_ConvertMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ConvertMemory)->Unit(benchmark::kMillisecond);
 
+// One paragraph of alternating bold and plain runs: the converter must stay linear in the runs
+// of a paragraph. Compare 1 MB against 16 times 64 KB.
+void BM_ConvertOneParagraph(benchmark::State &state)
+{
+    const std::string markup = kiv::bench::oneParagraphOfRuns(static_cast<std::size_t>(state.range(0)));
+    MemoryDocument doc;
+    LinkList links;
+    renderTopic(markup, kBaseFont, doc, &links, nullptr);
+    for (auto _ : state) {
+        const std::string converted = richTextToMarkup(doc, 10, &links);
+        benchmark::DoNotOptimize(converted.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ConvertOneParagraph)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 void BM_MarkupToRtf(benchmark::State &state)
 {
     const std::string markup = kiv::bench::topicBenchEntry();

@@ -71,4 +71,14 @@ inline std::string topicBenchEntry(std::size_t bytes = 64 * 1024)
     return markup;
 }
 
+// «<B>a</B>b» repeated up to `bytes` of markup: one paragraph of many short runs.
+inline std::string oneParagraphOfRuns(std::size_t bytes)
+{
+    std::string markup;
+    markup.reserve(bytes + 16);
+    while (markup.size() < bytes)
+        markup += "<B>a</B>b";
+    return markup;
+}
+
 } // namespace kiv::bench

@@ -50,6 +50,9 @@ FormatBar::FormatBar(QWidget *parent) : QToolBar(parent)
     addSeparator();
     m_italic = addCheckable(QStringLiteral("italic.svg"), QStringLiteral("Kursiv"));
     m_bold = addCheckable(QStringLiteral("bold.svg"), QStringLiteral("Fett"));
+    // The text itself takes the keys; the bar only names them.
+    m_italic->setToolTip(QStringLiteral("Kursiv (Strg+I)"));
+    m_bold->setToolTip(QStringLiteral("Fett (Strg+B)"));
     addSeparator();
     m_calendar = addAction(icon(QStringLiteral("calendar.svg")), QStringLiteral("Datum einfügen"));
     m_insertLink = addAction(icon(QStringLiteral("link.svg")), QStringLiteral("Verknüpfung einfügen"));

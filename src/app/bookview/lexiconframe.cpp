@@ -4,6 +4,7 @@
 #include "formatbar.h"
 #include "newlinkform.h"
 
+#include "app/topic/helprichedit.h"
 #include "app/topic/qtcodec.h"
 #include "core/bookview/statustext.h"
 #include "core/engine/book.h"
@@ -199,6 +200,11 @@ void LexiconFrame::buildUi()
     connect(m_helpPanel1, &HelpPanel::titleChange, this, &LexiconFrame::helpPanel1TitleChange);
     connect(m_helpPanel1, &HelpPanel::mouseOverLink, this, &LexiconFrame::helpPanel1MouseOverLink);
     connect(m_helpPanel1, &HelpPanel::selectionChange, this, &LexiconFrame::helpPanel1SelectionChange);
+    // Stays where link targets show until the mouse meets the next link, so the clock waits.
+    connect(m_helpPanel1, &HelpPanel::unkeptCharacters, this, [this](const QString &message) {
+        m_statusText = toCp1252(message);
+        emit statusPanelText(3, message, Qt::AlignLeft | Qt::AlignVCenter);
+    });
     connect(m_helpPanel1, &HelpPanel::editing, this, &LexiconFrame::helpPanel1Editing);
 
     connect(m_topicsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -568,28 +574,11 @@ void LexiconFrame::afterFormatting()
     helpPanel1SelectionChange();
 }
 
-void LexiconFrame::boldClick()
-{
-    const core::SelectionFormat sel = m_helpPanel1->selAttributes();
-    core::CharStyle style;
-    if (!sel.boldUniform) {
-        style.bold = true; // a mixed selection becomes bold alone
-    } else {
-        style = sel.format.style;
-        style.bold = !style.bold;
-    }
-    m_helpPanel1->richText().setSelectionStyle(style);
-    afterFormatting();
-}
+// The panel also switches the typing style when nothing is selected, and marks and reports
+// what it changed.
+void LexiconFrame::boldClick() { m_helpPanel1->switchStyle(StyleSwitch::Bold); }
 
-void LexiconFrame::italicClick()
-{
-    const core::SelectionFormat sel = m_helpPanel1->selAttributes();
-    core::CharStyle style = sel.format.style;
-    style.italic = !(sel.italicUniform && sel.format.style.italic);
-    m_helpPanel1->richText().setSelectionStyle(style);
-    afterFormatting();
-}
+void LexiconFrame::italicClick() { m_helpPanel1->switchStyle(StyleSwitch::Italic); }
 
 void LexiconFrame::alignLeftClick()
 {

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -72,6 +73,51 @@ bool isProgram(const QFileInfo &info)
            && (info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0);
 }
 
+void warnUnkept(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox::warning(parent, caption, text);
+}
+
+// The message box comes once per run; the status bar says it every time.
+bool g_unkeptWarned = false;
+
+// Characters of the texts that a book cannot hold: how many in all, and each of them once.
+struct Unkept {
+    int count = 0;
+    QList<char32_t> characters;
+};
+
+void collectUnkept(const QString &text, Unkept &out)
+{
+    bool lossless = true;
+    (void)toCp1252(text, '?', &lossless);
+    if (lossless)
+        return;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80)
+            continue;
+        bool kept = true;
+        (void)toCp1252(QString::fromUcs4(&c, 1), '?', &kept);
+        if (kept)
+            continue;
+        ++out.count;
+        if (!out.characters.contains(c))
+            out.characters.append(c);
+    }
+}
+
+QString unkeptList(const Unkept &unkept)
+{
+    constexpr qsizetype kShown = 20;
+    QStringList shown;
+    for (qsizetype i = 0; i < unkept.characters.size() && i < kShown; ++i)
+        shown.append(QString::fromUcs4(&unkept.characters[i], 1));
+    QString list = shown.join(QLatin1Char(' '));
+    if (unkept.characters.size() > kShown)
+        list += QStringLiteral(" …");
+    return list;
+}
+
 QString withParagraphBreaks(std::string_view cp1252)
 {
     QString text = toQString(cp1252);
@@ -111,6 +157,7 @@ struct HelpPanel::Private {
     TopicRequestProc onTopicRequest;
     TopicSaveProc onTopicSave;
     SystemOpener opener{openUrl, askBeforeProgram};
+    UnkeptNotice unkeptNotice = warnUnkept;
 
     QTimer busyTimer;
     bool busyPointer = false;
@@ -168,6 +215,7 @@ HelpPanel::HelpPanel(QWidget *parent) : QFrame(parent), d(std::make_unique<Priva
     setTabOrder(d->textEdit, d->titleEdit);
 
     d->textEdit->setOnLinkClick([this](HelpRichEdit *, const std::string &target) { followLink(target); });
+    d->textEdit->setOnStyleSwitch([this](StyleSwitch style) { switchStyle(style); });
     d->textEdit->setOnLinkHover(
         [this](HelpRichEdit *, const std::string &target) { emit mouseOverLink(target); });
     connect(d->textEdit, &HelpRichEdit::edited, this, &HelpPanel::textEdited);
@@ -290,7 +338,9 @@ void HelpPanel::setTopicId(core::EntryID id)
 
     if (d->modified && d->onTopicSave) {
         const std::string markup = currentMarkup();
-        d->onTopicSave(this, d->topicId, toCp1252(d->titleLabel->text()), markup);
+        const QString title = d->titleLabel->text();
+        d->onTopicSave(this, d->topicId, toCp1252(title), markup);
+        reportUnkept(title);
     }
 
     d->topicId = id;
@@ -326,6 +376,35 @@ void HelpPanel::setTopicId(core::EntryID id)
         setTopicId(*std::exchange(d->pendingId, std::nullopt));
 }
 
+void HelpPanel::reportUnkept(const QString &title)
+{
+    Unkept unkept;
+    collectUnkept(title, unkept);
+    // Plain text: paragraph separators are breaks, not characters.
+    collectUnkept(d->textEdit->document()->toPlainText(), unkept);
+    if (unkept.count == 0)
+        return;
+    const QString list = unkeptList(unkept);
+    const bool one = unkept.count == 1;
+    // Short: the status panel is narrow.
+    emit unkeptCharacters(QStringLiteral("%1 Zeichen nicht gespeichert: %2").arg(unkept.count).arg(list));
+    if (std::exchange(g_unkeptWarned, true) || !d->unkeptNotice)
+        return;
+    const QString text =
+        one ? QStringLiteral("1 Zeichen im Eintrag \u201E%1\u201C konnte nicht gespeichert werden, weil ein Buch es "
+                             "nicht aufnehmen kann:\n\n%2\n\nIm Buch steht an seiner Stelle ein Fragezeichen.")
+                  .arg(title, list)
+            : QStringLiteral("%1 Zeichen im Eintrag \u201E%2\u201C konnten nicht gespeichert werden, weil ein Buch "
+                             "sie nicht aufnehmen kann:\n\n%3\n\nIm Buch steht an ihrer Stelle je ein Fragezeichen.")
+                  .arg(QString::number(unkept.count), title, list);
+    d->unkeptNotice(this, QStringLiteral("Zeichen nicht gespeichert"), text);
+}
+
+void HelpPanel::setUnkeptNotice(UnkeptNotice notice)
+{
+    d->unkeptNotice = std::move(notice);
+}
+
 std::string HelpPanel::caption() const
 {
     return toCp1252(d->titleEdit->isHidden() ? d->titleLabel->text() : d->titleEdit->text());
@@ -349,7 +428,64 @@ void HelpPanel::setOleDrop(bool on)
 
 core::SelectionFormat HelpPanel::selAttributes() const
 {
-    return d->textEdit->richText().selectionFormat();
+    core::SelectionFormat sel = d->textEdit->richText().selectionFormat();
+    // With nothing selected, the bar shows the style the next typed character gets.
+    if (!d->textEdit->textCursor().hasSelection()) {
+        const QTextCharFormat typing = d->textEdit->currentCharFormat();
+        sel.format.style = core::CharStyle{typing.fontWeight() > QFont::Medium, typing.fontItalic(), typing.fontUnderline()};
+    }
+    return sel;
+}
+
+void HelpPanel::switchStyle(StyleSwitch style)
+{
+    HelpRichEdit *edit = d->textEdit;
+    if (edit->isReadOnly())
+        return;
+    if (!edit->textCursor().hasSelection()) {
+        const QTextCharFormat typing = edit->currentCharFormat();
+        QTextCharFormat change;
+        switch (style) {
+        case StyleSwitch::Bold:
+            change.setFontWeight(typing.fontWeight() > QFont::Medium ? QFont::Normal : QFont::Bold);
+            break;
+        case StyleSwitch::Italic:
+            change.setFontItalic(!typing.fontItalic());
+            break;
+        case StyleSwitch::Underline:
+            change.setFontUnderline(!typing.fontUnderline());
+            break;
+        }
+        edit->mergeCurrentCharFormat(change);
+        edit->setTypingStyleSwitched(true);
+        emit selectionChange();
+        return;
+    }
+    const core::SelectionFormat sel = selAttributes();
+    core::CharStyle next = sel.format.style;
+    switch (style) {
+    case StyleSwitch::Bold:
+        if (!sel.boldUniform)
+            next = core::CharStyle{true, false, false}; // a mixed selection becomes bold alone
+        else
+            next.bold = !next.bold;
+        break;
+    case StyleSwitch::Italic:
+        next.italic = !(sel.italicUniform && sel.format.style.italic);
+        break;
+    case StyleSwitch::Underline: {
+        // Only the underline changes, character by character keeping the rest.
+        QTextCharFormat change;
+        change.setFontUnderline(!(sel.underlineUniform && sel.format.style.underline));
+        edit->textCursor().mergeCharFormat(change);
+        setModified();
+        emit selectionChange();
+        return;
+    }
+    }
+    richText().setSelectionStyle(next);
+    setModified();
+    emit selectionChange();
 }
 
 core::ParagraphFormat HelpPanel::paragraph() const

@@ -16,6 +16,7 @@ class QUrl;
 namespace kiv::app {
 
 class HelpRichEdit;
+enum class StyleSwitch;
 
 // What the owner lets the user edit.
 enum class BrowserMode { BrowseOnly, ReadOnly, EditTitle, EditText, EditBoth };
@@ -59,6 +60,9 @@ public:
     core::SelectionFormat selAttributes() const;
     core::ParagraphFormat paragraph() const;
     core::RichText &richText();
+    // Switches bold, italic or underline of the selection the way the formatting bar's buttons
+    // do, or, with nothing selected, of what is typed next. Reports a selection change.
+    void switchStyle(StyleSwitch style);
 
     BrowserMode browserMode() const;
     void setBrowserMode(BrowserMode mode);
@@ -94,11 +98,19 @@ public:
     };
     void setSystemOpener(SystemOpener opener);
 
+    // Told once per run, the first time an entry is left with characters that a book cannot
+    // hold (they are stored as "?"); defaults to a German warning box. Tests replace it.
+    using UnkeptNotice = std::function<void(QWidget *parent, const QString &caption, const QString &text)>;
+    void setUnkeptNotice(UnkeptNotice notice);
+
 signals:
     void selectionChange();
     void titleChange();
     void editing(kiv::app::EditMode mode);
     void mouseOverLink(const std::string &hyperlink);
+    // An entry was left with characters that a book cannot hold: a German line for the status
+    // bar saying how many and which.
+    void unkeptCharacters(const QString &message);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -121,6 +133,7 @@ private:
     void openExternal(const std::string &target);
     std::string currentMarkup();
     void removeMarks();
+    void reportUnkept(const QString &title);
 
     struct Private;
     std::unique_ptr<Private> d;

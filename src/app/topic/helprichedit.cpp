@@ -6,7 +6,9 @@
 #include "core/topic/topicrenderer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -162,6 +164,7 @@ HelpRichEdit::HelpRichEdit(QWidget *parent) : QTextEdit(parent)
     setAcceptRichText(false);
     viewport()->setMouseTracking(true);
     connect(document(), &QTextDocument::contentsChange, this, &HelpRichEdit::onContentsChange);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { m_typingStyleSwitched = false; });
     m_richText = std::make_unique<SelectionRichText>(this);
 }
 
@@ -426,6 +429,11 @@ void HelpRichEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (const std::optional<StyleSwitch> style = styleKey(event)) {
+        m_onStyleSwitch(*style);
+        event->accept();
+        return;
+    }
     const QString typed = event->text();
     const bool typing = !isReadOnly() && !typed.isEmpty() && typed.front().isPrint();
     if (!typing) {
@@ -451,8 +459,9 @@ void HelpRichEdit::keyPressEvent(QKeyEvent *event)
                     return;
                 }
             }
-        } else if (currentCharFormat().fontUnderline()) {
-            // Typed next to a link, the text is no part of it and must not look like one.
+        } else if (currentCharFormat().fontUnderline() && !m_links.targetAt(offset - 1).empty()
+                   && !m_typingStyleSwitched) {
+            // Typed right after a link, the text is no part of it and must not look like one.
             QTextCharFormat plain;
             plain.setFontUnderline(false);
             plain.setForeground(m_textColor);
@@ -467,6 +476,61 @@ void HelpRichEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+std::optional<StyleSwitch> HelpRichEdit::styleKey(const QKeyEvent *event) const
+{
+    if (isReadOnly() || !m_onStyleSwitch || event->modifiers() != Qt::ControlModifier)
+        return std::nullopt;
+    switch (event->key()) {
+    case Qt::Key_B:
+        return StyleSwitch::Bold;
+    case Qt::Key_I:
+        return StyleSwitch::Italic;
+    case Qt::Key_U:
+        return StyleSwitch::Underline;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool HelpRichEdit::event(QEvent *event)
+{
+    // The style keys belong to the text while it has the focus, whatever else claims them.
+    if (event->type() == QEvent::ShortcutOverride && styleKey(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTextEdit::event(event);
+}
+
+void HelpRichEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    if (!isReadOnly() && m_onStyleSwitch) {
+        menu->addSeparator();
+        const QTextCharFormat format = currentCharFormat();
+        const struct {
+            QString caption;
+            StyleSwitch style;
+            bool on;
+        } items[] = {
+            {QStringLiteral("Fett\tStrg+B"), StyleSwitch::Bold, format.fontWeight() > QFont::Medium},
+            {QStringLiteral("Kursiv\tStrg+I"), StyleSwitch::Italic, format.fontItalic()},
+            {QStringLiteral("Unterstrichen\tStrg+U"), StyleSwitch::Underline, format.fontUnderline()},
+        };
+        for (const auto &item : items) {
+            QAction *action = menu->addAction(item.caption);
+            action->setCheckable(true);
+            action->setChecked(item.on);
+            const StyleSwitch style = item.style;
+            connect(action, &QAction::triggered, this, [this, style] {
+                if (m_onStyleSwitch)
+                    m_onStyleSwitch(style);
+            });
+        }
+    }
+    menu->exec(event->globalPos());
 }
 
 // Only what the panel's own tools can make survives a later save, so pasted and dropped text

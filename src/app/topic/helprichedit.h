@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kiv::app {
@@ -18,6 +19,9 @@ namespace kiv::app {
 // replaces characters of a link, some of which remain, becomes part of it (so overtyping keeps a
 // link over the same characters). A link whose characters are all removed is dropped.
 void followEdit(core::LinkList &links, int position, int removed, int added);
+
+// The character styles the user switches with Strg+B, Strg+I and Strg+U.
+enum class StyleSwitch { Bold, Italic, Underline };
 
 // The text part of the topic panel: a rich-text widget that owns the links of the shown text,
 // keeps them in step with every edit, and follows and reports the link under the mouse.
@@ -38,6 +42,11 @@ public:
     void setOnLinkClick(LinkCallback callback) { m_onLinkClick = std::move(callback); }
     // Called whenever the link under the mouse changes, with "" when it leaves a link.
     void setOnLinkHover(LinkCallback callback) { m_onLinkHover = std::move(callback); }
+    // Strg+B, Strg+I, Strg+U and the context menu's style items, while the text is editable.
+    void setOnStyleSwitch(std::function<void(StyleSwitch)> callback) { m_onStyleSwitch = std::move(callback); }
+    // Whether the typing style was switched since the caret last moved.
+    bool typingStyleSwitched() const { return m_typingStyleSwitched; }
+    void setTypingStyleSwitched(bool on) { m_typingStyleSwitched = on; }
 
     // Shows a whole entry text: one edit block, no repaint, no undo step; caret at the start.
     void render(std::string_view markup, const core::CharFormat &baseFont, const core::TopicRequestProc &request);
@@ -75,7 +84,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
@@ -88,12 +99,15 @@ private:
     void updateHover(const QPoint &point);
     // Whether text typed now, replacing `removed` characters at the caret, becomes part of a link.
     bool typingJoinsLink(int offset, int removed) const;
+    std::optional<StyleSwitch> styleKey(const QKeyEvent *event) const;
 
     core::LinkList m_links;
     std::string m_hoverLink;
     std::string m_pressedLink;
     LinkCallback m_onLinkClick;
     LinkCallback m_onLinkHover;
+    std::function<void(StyleSwitch)> m_onStyleSwitch;
+    bool m_typingStyleSwitched = false;
     QColor m_textColor = Qt::black;
 
     bool m_tracking = false;

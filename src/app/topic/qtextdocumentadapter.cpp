@@ -563,6 +563,33 @@ core::SelectionFormat QTextDocumentAdapter::selectionFormat() const
     return result;
 }
 
+int QTextDocumentAdapter::runEnd(int start, int limit, core::AttributeMask mask)
+{
+    flush();
+    limit = std::min(limit, committedLength());
+    if (limit - start <= 1)
+        return std::max(limit, start);
+    const BlockSpan span = blockAtOffset(start);
+    const int blockStart = span.position + span.number; // offset of the block's first character
+    const int textEnd = blockStart + span.textLength;   // offset of its break, or of the text's end
+    if (start < blockStart || start >= textEnd || limit > textEnd)
+        return RichText::runEnd(start, limit, mask); // a run across paragraphs: rare, probe
+    const int from = span.position + (start - blockStart);
+    const int to = span.position + (limit - blockStart);
+    const std::vector<Fragment> &fragments = fragmentsOf(span.number);
+    auto it = std::upper_bound(fragments.begin(), fragments.end(), from,
+                               [](int p, const Fragment &f) { return p < f.start; });
+    if (it == fragments.begin() || std::prev(it)->end <= from)
+        return RichText::runEnd(start, limit, mask);
+    --it;
+    const CharFormat first = it->format;
+    for (++it; it != fragments.end() && it->start < to; ++it) {
+        if (!core::sameMasked(it->format, first, mask))
+            return blockStart + (it->start - span.position);
+    }
+    return limit;
+}
+
 void QTextDocumentAdapter::setSelectionStyle(core::CharStyle style)
 {
     if (m_selLength == 0)

@@ -63,6 +63,9 @@ public:
 
     void clear() override;
 
+    // Within one paragraph, walks the block's fragments: time proportional to the run.
+    int runEnd(int start, int limit, core::AttributeMask mask) override;
+
     // Qt position <-> offset of the interface.
     int toPosition(int offset) const;
     int toOffset(int position) const;

@@ -1,9 +1,8 @@
 #include "markupconverter.h"
 
 #include "core/engine/asciicase.h"
-#include "entities.h"
-#include "markupparser.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -24,30 +23,12 @@ bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view up
     return true;
 }
 
-// Writes typed text so that the display shows it as typed. "&" that would start an entity
-// becomes "&amp;". A "<" stays as typed when it shows literally anyway or begins a whole tag
-// the user typed; it becomes "&lt;" when it would begin a tag only thanks to the markup written
-// around it, or would close one of the elements the text is written into (`closings`).
-// `text` is everything written between two tags, so what follows it is always "<" or the end.
-// With `plainEnd`, a final "<" is written as "&lt;" too: a content that ends with a literal "<"
-// would not give its paragraph the alignment and bullet.
-void appendEscaped(std::string &out, std::string_view text, const std::vector<std::string_view> &closings,
-                   bool plainEnd)
+// Typed text is written so that the next display shows exactly these characters: no "<" can
+// open a tag and no "&" an entity.
+void appendEscaped(std::string &out, std::string_view text)
 {
-    const std::size_t lastGreater = text.rfind('>');
     std::size_t done = 0;
     for (std::size_t i = text.find_first_of("&<"); i != std::string_view::npos; i = text.find_first_of("&<", i + 1)) {
-        bool escape = false;
-        if (text[i] == '&') {
-            escape = entityAt(text, i) != 0;
-        } else {
-            const bool typedTag = lastGreater != std::string_view::npos && lastGreater > i;
-            escape = (startsTagName(text, i + 1) && !typedTag) || (plainEnd && i + 1 == text.size());
-            for (std::string_view closing : closings)
-                escape = escape || startsWithNoCase(text, i, closing);
-        }
-        if (!escape)
-            continue;
         out.append(text.substr(done, i - done));
         out += text[i] == '&' ? "&amp;" : "&lt;";
         done = i + 1;
@@ -73,103 +54,143 @@ bool canWriteLink(std::string_view piece, std::string_view target, const std::ve
     return true;
 }
 
-// Collects one paragraph. Runs written without any tag follow each other directly in the
-// markup, so they are escaped together.
-class ParagraphWriter {
-public:
-    // Only a paragraph that ends with a break is written into its elements.
-    ParagraphWriter(ParagraphFormat format, bool endsWithBreak) : m_break(endsWithBreak)
-    {
-        if (!endsWithBreak)
-            return;
-        if (format.numbering == Numbering::Bullet) {
-            m_open = "<LI>";
-            m_close = "</LI>";
-            m_closings.push_back("</LI>");
-        }
-        if (format.alignment == Alignment::Center) {
-            m_open = "<CENTER>" + m_open;
-            m_close += "</CENTER>";
-            m_closings.push_back("</CENTER>");
-        } else if (format.alignment == Alignment::Right) {
-            m_open = "<DIV ALIGN=RIGHT>" + m_open;
-            m_close += "</DIV>";
-            m_closings.push_back("</DIV>");
-        }
+// Kept small: a paragraph may hold hundreds of thousands of runs.
+struct Run {
+    std::string_view piece;
+    CharFormat format;
+    int target = -1; // index into the paragraph's targets; -1 unless written as a link
+};
+
+struct Paragraph {
+    std::vector<Run> runs;
+    std::vector<std::string> targets;
+    ParagraphFormat format;
+    bool empty() const { return runs.empty(); }
+};
+
+// The character elements a run is written in; neighbours with the same ones share them.
+struct Elements {
+    bool italic = false;
+    bool bold = false;
+    bool small = false;
+    bool operator==(const Elements &) const = default;
+};
+
+void open(std::string &out, const Elements &e)
+{
+    if (e.italic)
+        out += "<I>";
+    if (e.bold)
+        out += "<B>";
+    if (e.small)
+        out += "<SMALL>";
+}
+
+void close(std::string &out, const Elements &e)
+{
+    if (e.small)
+        out += "</SMALL>";
+    if (e.bold)
+        out += "</B>";
+    if (e.italic)
+        out += "</I>";
+}
+
+// A heading is a paragraph of bold text two points above the base size.
+bool isHeading(const Paragraph &p, int baseSize)
+{
+    return !p.empty() && std::all_of(p.runs.begin(), p.runs.end(), [&](const Run &r) {
+        return r.format.style.bold && r.format.size == baseSize + 2;
+    });
+}
+
+// Writes one paragraph's content and its paragraph elements, without the break after it.
+std::string writeParagraph(const Paragraph &p, int baseSize, bool heading)
+{
+    std::vector<std::string_view> wrappers;
+    std::string openTags;
+    std::string closeTags;
+    if (p.format.alignment == Alignment::Center) {
+        openTags += "<CENTER>";
+        wrappers.push_back("</CENTER>");
+    } else if (p.format.alignment == Alignment::Right) {
+        openTags += "<DIV ALIGN=RIGHT>";
+        wrappers.push_back("</DIV>");
+    }
+    if (p.format.numbering == Numbering::Bullet) {
+        openTags += "<LI>";
+        wrappers.push_back("</LI>");
+    }
+    for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it)
+        closeTags += *it;
+    if (heading) {
+        openTags += "<H1>";
+        closeTags = "</H1>" + closeTags;
+        wrappers.push_back("</H1>");
     }
 
-    // `linkTarget` is empty for text that is not written as a link.
-    void run(std::string_view piece, CharStyle style, const std::string &linkTarget)
-    {
-        std::vector<std::string_view> closings = m_closings;
-        if (style.bold)
-            closings.push_back("</B>");
-        if (style.italic)
-            closings.push_back("</I>");
-        const bool link = !linkTarget.empty() && canWriteLink(piece, linkTarget, closings);
-        if (!link && !style.bold && !style.italic) {
-            m_plain += piece;
-            return;
+    std::string body;
+    if (p.empty() && !wrappers.empty()) {
+        // The display gives a paragraph its alignment and bullet where an element's content
+        // ends with text or a link; an empty link is such an end that shows nothing.
+        body = "<A></A>";
+    }
+    Elements current;
+    for (const Run &run : p.runs) {
+        Elements wanted;
+        wanted.italic = run.format.style.italic;
+        wanted.bold = run.format.style.bold && !heading;
+        wanted.small = !heading && run.format.size == baseSize - 1;
+        if (!(wanted == current)) {
+            close(body, current);
+            open(body, wanted);
+            current = wanted;
         }
-        flushPlain();
-        std::string body;
+        bool link = run.target >= 0;
+        std::string_view target;
         if (link) {
-            body.reserve(piece.size() + linkTarget.size() + 16);
+            target = p.targets[static_cast<std::size_t>(run.target)];
+            std::vector<std::string_view> closings = wrappers;
+            if (wanted.italic)
+                closings.push_back("</I>");
+            if (wanted.bold)
+                closings.push_back("</B>");
+            if (wanted.small)
+                closings.push_back("</SMALL>");
+            link = canWriteLink(run.piece, target, closings);
+        }
+        if (link) {
             body += "<A HREF=\"";
-            body += linkTarget;
+            body += target;
             body += "\">";
-            body += piece;
+            body += run.piece;
             body += "</A>";
         } else {
-            appendEscaped(body, piece, closings, !m_closings.empty());
-            m_carriesFormat = m_carriesFormat || !piece.empty();
+            appendEscaped(body, run.piece);
         }
-        if (style.bold)
-            body = "<B>" + body + "</B>";
-        if (style.italic)
-            body = "<I>" + body + "</I>";
-        m_markup += body;
     }
+    close(body, current);
+    return openTags + body + closeTags;
+}
 
-    std::string finish()
-    {
-        flushPlain();
-        if (!m_break)
-            return std::move(m_markup);
-        if (m_open.empty())
-            return m_markup + "<br>";
-        // The display gives a paragraph its alignment and bullet after a plain text that ends an
-        // element's content. When the paragraph ends with a link instead, its elements close
-        // after the last plain text, so that the format is not lost at the next display.
-        std::size_t split = m_markup.size();
-        if (!m_carriesFormat && m_plainEnd != std::string::npos)
-            split = m_plainEnd;
-        return m_open + m_markup.substr(0, split) + m_close + m_markup.substr(split) + "<br>";
+// Where links start and end, so that two links of one look next to each other stay two.
+std::vector<int> linkBoundaries(const LinkList *links)
+{
+    std::vector<int> out;
+    if (!links)
+        return out;
+    for (const Link &l : links->links()) {
+        out.push_back(l.start);
+        out.push_back(l.start + l.length);
     }
-
-private:
-    void flushPlain()
-    {
-        if (m_plain.empty())
-            return;
-        appendEscaped(m_markup, m_plain, m_closings, !m_closings.empty());
-        m_plain.clear();
-        m_plainEnd = m_markup.size();
-    }
-
-    bool m_break = false;
-    std::string m_open;
-    std::string m_close;
-    std::vector<std::string_view> m_closings;
-    std::string m_markup;
-    std::string m_plain;
-    std::size_t m_plainEnd = std::string::npos; // end of the last plain text in m_markup
-    bool m_carriesFormat = false;               // a bold or italic text gives the format anyway
-};
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
 
 } // namespace
 
-std::string richTextToMarkup(RichText &widget, int /*baseSize*/, const LinkList *links)
+std::string richTextToMarkup(RichText &widget, int baseSize, const LinkList *links)
 {
     widget.setSelection(0, 0);
     const std::string text = widget.text();
@@ -178,38 +199,65 @@ std::string richTextToMarkup(RichText &widget, int /*baseSize*/, const LinkList 
     if (n == 0)
         return result;
     result.reserve(text.size() + text.size() / 4);
+    const std::vector<int> boundaries = linkBoundaries(links);
 
+    // Read paragraph by paragraph; the last one has no break after it.
+    std::vector<Paragraph> paragraphs;
     int pos = 0;
-    while (pos < n) {
+    for (;;) {
         const std::size_t breakAt = text.find('\r', static_cast<std::size_t>(pos));
         const int lineEnd = breakAt == std::string::npos ? n : static_cast<int>(breakAt);
-        const bool endsWithBreak = lineEnd < n;
-
         widget.setSelection(pos, 0);
-        ParagraphWriter paragraph(widget.paragraphFormat(), endsWithBreak);
-
-        // An empty paragraph is one empty run, read at its paragraph mark.
-        do {
-            const int runEnd = (pos == lineEnd) ? pos : uniformRunEnd(widget, pos, lineEnd, kRunAttributes);
+        Paragraph paragraph;
+        paragraph.format = widget.paragraphFormat();
+        while (pos < lineEnd) {
+            int runEnd = uniformRunEnd(widget, pos, lineEnd, kRunAttributes);
             widget.setSelection(pos, runEnd - pos);
-            const CharStyle style = widget.selectionFormat().format.style;
+            const CharFormat format = widget.selectionFormat().format;
+            if (format.style.underline) {
+                // A run of one look may hold the end of one link and the start of the next.
+                const auto next = std::upper_bound(boundaries.begin(), boundaries.end(), pos);
+                if (next != boundaries.end() && *next < runEnd)
+                    runEnd = *next;
+            }
             const std::string_view piece = std::string_view(text).substr(pos, runEnd - pos);
-
             // Entry links and addresses are found again at display time; only links the user
             // made to files and other addresses are written.
-            std::string target;
-            if (style.underline && links && !piece.starts_with("http://") && !piece.starts_with("mailto:")) {
-                target = links->targetAt(pos);
-                if (entryTarget(target))
-                    target.clear();
+            int targetIndex = -1;
+            if (format.style.underline && links && !piece.starts_with("http://") && !piece.starts_with("mailto:")) {
+                std::string target = links->targetAt(pos);
+                if (!target.empty() && !entryTarget(target)) {
+                    targetIndex = static_cast<int>(paragraph.targets.size());
+                    paragraph.targets.push_back(std::move(target));
+                }
             }
-            paragraph.run(piece, style, target);
+            paragraph.runs.push_back(Run{piece, format, targetIndex});
             pos = runEnd;
-        } while (pos < lineEnd);
+        }
+        paragraphs.push_back(std::move(paragraph));
+        if (lineEnd == n)
+            break;
+        pos = lineEnd + 2;
+    }
 
-        result += paragraph.finish();
-        if (endsWithBreak)
-            pos = lineEnd + 2;
+    // The display ends every non-empty text with a break, so a break before a final empty
+    // paragraph is not written: the markup stays as it was stored, edit after edit.
+    const std::size_t count = paragraphs.size();
+    const bool dropFinalBreak = count >= 2 && paragraphs[count - 1].empty() && !paragraphs[count - 2].empty();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Paragraph &p = paragraphs[i];
+        const bool last = i + 1 == count;
+        if (last && p.empty())
+            break;
+        const bool heading = isHeading(p, baseSize);
+        result += writeParagraph(p, baseSize, heading);
+        if (last || (dropFinalBreak && i + 2 == count))
+            continue;
+        // A heading brings its own break when something follows it, unless elements around it
+        // end right after it.
+        if (heading && p.format == ParagraphFormat{})
+            continue;
+        result += "<br>";
     }
     widget.setSelection(n, 0);
     return result;

@@ -7,14 +7,16 @@
 
 namespace kiv::core {
 
-// Turns an edited rich text back into topic markup: bold, italic, paragraph alignment, bullets
-// and the links to files and addresses made by hand. Entry links and "http://" / "mailto:"
-// text are written as plain text, since the display finds them again; sizes are not written.
-// Characters that the display would read as an entity are written so that they show as typed
-// ("&lt;" typed becomes "&amp;lt;"); typed tags stay tags.
+// Turns an edited rich text back into topic markup: bold, italic, small text, headings,
+// paragraph alignment, bullets and the links to files and addresses made by hand. Entry links
+// and "http://" / "mailto:" text are written as plain text, since the display finds them again.
+// Every "<" and "&" of the text is written as "&lt;" and "&amp;", so that the next display shows
+// exactly the characters on screen now. Rendering what it returns and converting again gives the
+// same markup.
 //
 // Runs in time linear in the text: it walks runs of equal attributes. Moves the selection and
-// leaves the caret at the end. `baseSize` is the panel's text size; `links` may be null.
+// leaves the caret at the end. `baseSize` is the panel's text size, against which small text
+// (one point less) and headings (bold, two points more) are told apart; `links` may be null.
 std::string richTextToMarkup(RichText &widget, int baseSize, const LinkList *links);
 
 } // namespace kiv::core

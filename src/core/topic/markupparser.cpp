@@ -90,6 +90,7 @@ struct Frame {
     std::size_t end = 0;
     bool prefixBreak = false; // a CR LF written before the first piece (headings)
     bool suffixBreak = false; // a CR LF that follows the last character of the view (headings)
+    bool endsWithLeaf = false; // the last thing written was a link, title, focus mark or "<"
     FormatState state;
     std::optional<MarkupTag> tag;
 };
@@ -103,7 +104,7 @@ public:
 
     void run(const FormatState &state)
     {
-        m_stack.push_back(Frame{0, m_markup.size(), false, false, state, std::nullopt});
+        m_stack.push_back(Frame{0, m_markup.size(), false, false, false, state, std::nullopt});
         while (!m_stack.empty())
             step();
     }
@@ -120,7 +121,15 @@ private:
                 if (f.suffixBreak)
                     piece += kBreak;
                 f.prefixBreak = f.suffixBreak = false;
+                f.endsWithLeaf = false;
                 m_sink.text(piece, f.state, true);
+                return;
+            }
+            // A content that ends with a link, a title, a focus mark or a literal "<" gives its
+            // paragraph the format, just as one that ends with plain text.
+            if (f.endsWithLeaf) {
+                f.endsWithLeaf = false;
+                m_sink.endContent(f.state);
                 return;
             }
             const std::optional<MarkupTag> tag = f.tag;
@@ -135,6 +144,7 @@ private:
         }
         if (f.prefixBreak) {
             f.prefixBreak = false;
+            f.endsWithLeaf = false;
             m_sink.text(kBreak, f.state, false);
             return;
         }
@@ -156,6 +166,7 @@ private:
         if (last)
             f.suffixBreak = false;
         f.pos = last ? f.end : lt;
+        f.endsWithLeaf = false;
         m_sink.text(piece, f.state, last);
     }
 
@@ -188,6 +199,7 @@ private:
     void literalLess(Frame &f)
     {
         f.pos += 1;
+        f.endsWithLeaf = true;
         m_sink.text("<", f.state, false);
     }
 
@@ -215,10 +227,12 @@ private:
         switch (rule->kind) {
         case TagKind::Focus:
             f.pos = gt + 1;
+            f.endsWithLeaf = true;
             m_sink.focusMark(m_markup.substr(lt, gt + 1 - lt), f.state);
             return;
         case TagKind::LineBreak:
             f.pos = gt + 1;
+            f.endsWithLeaf = false;
             m_sink.lineBreak(f.state);
             return;
         case TagKind::Content:
@@ -240,6 +254,7 @@ private:
             return;
         }
         f.pos = gt + 1;
+        f.endsWithLeaf = true;
         std::string caption(inner);
         if (m_request) {
             std::string text;
@@ -267,6 +282,7 @@ private:
                 afterChar = '\r';
         }
         f.pos = after;
+        f.endsWithLeaf = rule.tag == MarkupTag::Link;
         if (!closed)
             f.suffixBreak = false;
         FormatState state = f.state;
@@ -304,7 +320,7 @@ private:
             state.style.bold = true;
             break;
         }
-        Frame child{start, contentEnd, false, inheritedSuffix, state, rule.tag};
+        Frame child{start, contentEnd, false, inheritedSuffix, false, state, rule.tag};
         if (rule.tag == MarkupTag::Heading) {
             if (afterChar && *afterChar != '\r')
                 child.suffixBreak = true;

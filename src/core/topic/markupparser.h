@@ -19,6 +19,9 @@ public:
     virtual void link(std::string_view text, std::string_view target, const FormatState &state) = 0;
     virtual void lineBreak(const FormatState &state) = 0;
     virtual void focusMark(std::string_view tagText, const FormatState &state) = 0;
+    // A content (or the whole text) ended with a link, an entry title, a focus mark or a literal
+    // "<": the display gives the paragraph the attributes, as after a last plain piece.
+    virtual void endContent(const FormatState &) {}
     // Around the content of a tag with content (the link's content goes to link() instead).
     virtual void enter(MarkupTag) {}
     virtual void leave(MarkupTag) {}

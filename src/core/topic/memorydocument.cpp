@@ -274,6 +274,20 @@ std::string MemoryDocument::line(int index) const
     return m_text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
+int MemoryDocument::runEnd(int start, int limit, AttributeMask mask)
+{
+    limit = std::min(limit, length());
+    if (limit - start <= 1 || m_runs.empty())
+        return std::max(limit, start);
+    std::size_t r = runIndexAt(start);
+    const CharFormat first = m_runs[r].format;
+    for (++r; r < m_runs.size() && m_runs[r].start < limit; ++r) {
+        if (!sameMasked(m_runs[r].format, first, mask))
+            return m_runs[r].start;
+    }
+    return limit;
+}
+
 void MemoryDocument::clear()
 {
     m_text.clear();

@@ -37,6 +37,9 @@ public:
 
     void clear() override;
 
+    // Walks the stored runs: time proportional to the runs it passes.
+    int runEnd(int start, int limit, AttributeMask mask) override;
+
     // The format of the character at `offset` (0 <= offset < length()).
     CharFormat formatAt(int offset) const;
     // The offset where paragraph `index` starts.

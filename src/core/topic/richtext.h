@@ -46,6 +46,18 @@ struct SelectionFormat {
     bool colorUniform = true;
 };
 
+// Which character attributes a run must keep equal.
+struct AttributeMask {
+    bool bold = true;
+    bool italic = true;
+    bool underline = true;
+    bool size = true;
+    bool color = true;
+};
+
+// Whether two formats agree in the masked attributes.
+bool sameMasked(const CharFormat &a, const CharFormat &b, const AttributeMask &mask);
+
 enum class Alignment { Left, Center, Right };
 enum class Numbering { None, Bullet };
 
@@ -99,20 +111,16 @@ public:
 
     // Empties the text; the one paragraph left keeps no attributes.
     virtual void clear() = 0;
-};
 
-// Which character attributes a run must keep equal.
-struct AttributeMask {
-    bool bold = true;
-    bool italic = true;
-    bool underline = true;
-    bool size = true;
-    bool color = true;
+    // The end of the longest run that starts at `start`, stays below `limit` and keeps the
+    // masked attributes equal; may move the selection. This version asks selections of growing
+    // size, so a run costs a few queries over about twice its length; a widget that can walk its
+    // own runs answers directly.
+    virtual int runEnd(int start, int limit, AttributeMask mask);
 };
 
 // The end of the longest run that starts at `start`, stays below `limit` and keeps the masked
-// attributes equal. Searches by doubling and halving the selection, so a run costs a few
-// queries, not one per character. Moves the selection.
+// attributes equal (RichText::runEnd). Reading a text run by run costs time linear in its length.
 int uniformRunEnd(RichText &doc, int start, int limit, AttributeMask mask);
 
 } // namespace kiv::core

@@ -49,6 +49,8 @@ public:
         appendLink(m_widget, tagText, "1", state.size, state.style, m_links);
     }
 
+    void endContent(const FormatState &state) override { setParagraphAttributes(m_widget, state); }
+
     bool breakBeforeHeading() override { return m_widget.length() > 0 && !endsWithBreak(m_widget); }
 
 private:

@@ -113,6 +113,40 @@ TEST_F(Formatting, italicAddsToAMixedSelectionAndTakesFromAUniformOne)
     EXPECT_EQ(styleAt(0), (core::CharStyle{true, false, false}));
 }
 
+// With nothing selected, the buttons and Strg+B / Strg+I / Strg+U switch the style of what
+// is typed next; with a selection the keys act like the buttons. The entry keeps it all.
+TEST_F(Formatting, withoutASelection_buttonsAndKeysSwitchTheTypingStyle)
+{
+    EXPECT_TRUE(bar().bold()->toolTip().contains(QStringLiteral("Strg+B")));
+    EXPECT_TRUE(bar().italic()->toolTip().contains(QStringLiteral("Strg+I")));
+    app::HelpRichEdit *edit = panel().textEdit();
+    edit->setFocus();
+    select(8, 0); // after "ef"
+    bar().bold()->trigger();
+    EXPECT_TRUE(bar().bold()->isChecked());
+    EXPECT_EQ(text().substr(0, 8), "abcdghef"); // nothing changed yet
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(bar().italic()->isChecked());
+    QTest::keyClicks(edit, "y");
+    QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClicks(edit, "z");
+    EXPECT_EQ(text().substr(0, 11), "abcdghefxyz");
+    EXPECT_EQ(styleAt(8), (core::CharStyle{true, false, false}));
+    EXPECT_EQ(styleAt(9), (core::CharStyle{true, true, false}));
+    EXPECT_EQ(styleAt(10), (core::CharStyle{true, true, true}));
+
+    select(13, 6); // "rechts"
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(styleAt(15).bold);
+    EXPECT_TRUE(bar().bold()->isChecked());
+
+    m_frame.selectNode(m_frame.findNode(m_book.idOfIndex(1)));
+    const std::string stored = m_book.entryById(m_book.idOfIndex(0))->text;
+    EXPECT_NE(stored.find("ef<B>x</B><I><B>yz</B></I><br><DIV ALIGN=RIGHT><B>rechts</B></DIV>"), std::string::npos)
+        << stored;
+}
+
 TEST_F(Formatting, alignmentButtonsAreOneGroupAndFollowTheCaret)
 {
     select(1, 0);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
@@ -167,6 +168,65 @@ protected:
     HelpPanel panel;
 };
 
+// What the user types is what the entry shows next time, markup characters included.
+TEST_F(HelpPanelTest, typedMarkupCharacters_showAsTypedAfterLeaving)
+{
+    for (const char *typed : {"a<b & c>d", "<B>x", "&lt;<12>"}) {
+        saves.clear();
+        show(3);
+        focusText();
+        setCaret(0);
+        QTest::keyClicks(text(), QString::fromLatin1(typed));
+        panel.setTopicId(7);
+        ASSERT_EQ(saves.size(), 1u) << typed;
+        topics[3].second = saves[0].text;
+        show(3);
+        EXPECT_EQ(text()->toPlainText(), QString::fromLatin1(typed) + QStringLiteral("Ab cab\n")) << typed;
+        EXPECT_EQ(formatAt(0).fontWeight(), QFont::Normal) << typed;
+        topics[3].second = "Ab cab";
+    }
+}
+
+// Characters that a book cannot hold stay on screen while the entry is edited; leaving it
+// says how many were lost and which, in the status line every time and in a box once.
+TEST_F(HelpPanelTest, unkeptCharacters_areReportedWhenTheEntryIsLeft)
+{
+    std::vector<QString> status;
+    std::vector<QString> boxes;
+    QObject::connect(&panel, &HelpPanel::unkeptCharacters, [&](const QString &m) { status.push_back(m); });
+    panel.setUnkeptNotice([&](QWidget *, const QString &caption, const QString &message) {
+        boxes.push_back(caption + QLatin1Char('|') + message);
+    });
+    show(3);
+    focusText();
+    setCaret(0);
+    text()->insertPlainText(QStringLiteral("\u03A9\u2192\u03A9\u20AC")); // pasted
+    EXPECT_TRUE(text()->toPlainText().startsWith(QStringLiteral("\u03A9\u2192\u03A9\u20AC")));
+    panel.setTopicId(7);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].text, "???\x80" "Ab cab");
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0], QStringLiteral("3 Zeichen nicht gespeichert: \u03A9 \u2192"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Zeichen nicht gespeichert|3 Zeichen im Eintrag \u201EDrei\u201C "
+                                                   "konnten nicht gespeichert werden")))
+        << boxes[0].toStdString();
+
+    // Unchanged entries say nothing; the next loss only goes to the status line.
+    show(3);
+    panel.setTopicId(7);
+    EXPECT_EQ(status.size(), 1u);
+    show(3);
+    focusText();
+    setCaret(0);
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x263A)));
+    QApplication::sendEvent(text(), &typed);
+    panel.setTopicId(7);
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status[1], QStringLiteral("1 Zeichen nicht gespeichert: \u263A"));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(HelpPanelTest, showingTheSameTopicAgain_savesTheChangedOneFirst)
 {
     show(1);
@@ -180,10 +240,10 @@ TEST_F(HelpPanelTest, showingTheSameTopicAgain_savesTheChangedOneFirst)
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].id, 1);
     EXPECT_EQ(saves[0].caption, "Eins");
-    EXPECT_EQ(saves[0].text, "Zab <A HREF=\"plan.doc\">link</A> cd<br>");
+    EXPECT_EQ(saves[0].text, "Zab <A HREF=\"plan.doc\">link</A> cd");
     EXPECT_EQ(requests, std::vector<core::EntryID>{1});
     EXPECT_FALSE(panel.isModified());
-    EXPECT_EQ(panel.text(), "ab <A HREF=\"plan.doc\">link</A> cd<br>");
+    EXPECT_EQ(panel.text(), "ab <A HREF=\"plan.doc\">link</A> cd");
 
     // Unchanged, nothing is handed back.
     panel.setTopicId(1);
@@ -271,7 +331,7 @@ TEST_F(HelpPanelTest, editsOfUnchangedLength_areKeptAndKeepTheLinks)
 
     panel.setTopicId(7);
     ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves[0].text, "XY <A HREF=\"plan.doc\">Link</A> Cd<br>");
+    EXPECT_EQ(saves[0].text, "XY <A HREF=\"plan.doc\">Link</A> Cd");
 }
 
 TEST_F(HelpPanelTest, clickOnALinkWhileEditing_followsItAndTheCaretStays)
@@ -375,7 +435,7 @@ TEST_F(HelpPanelTest, highlight_marksEveryHitAndGoesWithoutSavingOrLosingEdits)
     EXPECT_EQ(text()->textCursor().selectionStart(), 4);
     EXPECT_FALSE(panel.isModified());
     // The marks never reach the stored text.
-    EXPECT_EQ(panel.text(), "Ab cab<br>");
+    EXPECT_EQ(panel.text(), "Ab cab");
 
     focusText();
     EXPECT_FALSE(formatAt(0).fontUnderline());
@@ -396,7 +456,7 @@ TEST_F(HelpPanelTest, highlight_marksEveryHitAndGoesWithoutSavingOrLosingEdits)
     panel.setTopicId(7);
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].caption, "Drei!");
-    EXPECT_EQ(saves[0].text, "Ab cab<br>");
+    EXPECT_EQ(saves[0].text, "Ab cab");
 }
 
 TEST_F(HelpPanelTest, insertLink_addsItAndMovesTheOthers)
@@ -406,7 +466,7 @@ TEST_F(HelpPanelTest, insertLink_addsItAndMovesTheOthers)
     setCaret(0);
     panel.insertLink("neu", "x.doc");
     EXPECT_EQ(links(), (std::vector<std::pair<int, int>>{{6, 4}, {0, 3}}));
-    EXPECT_EQ(panel.text(), "<A HREF=\"x.doc\">neu</A>ab <A HREF=\"plan.doc\">link</A> cd<br>");
+    EXPECT_EQ(panel.text(), "<A HREF=\"x.doc\">neu</A>ab <A HREF=\"plan.doc\">link</A> cd");
     // Typed right after it, text is no part of the link and does not look like one.
     QTest::keyClicks(text(), "z");
     EXPECT_EQ(text()->links().targetAt(3), "");

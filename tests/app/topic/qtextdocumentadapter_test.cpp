@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -183,6 +184,23 @@ TEST_F(AdapterTest, generatedMarkup_showsAndConvertsLikeTheMemoryDocument)
         core::renderTopic(markup, kBaseFont, memory, &memoryLinks, nullptr);
         core::renderTopic(markup, kBaseFont, adapter, &adapterLinks, nullptr);
         ASSERT_EQ(snapshot(adapter), snapshot(memory)) << ::testing::PrintToString(markup);
+        // Runs read paragraph by paragraph (the adapter walks its fragments) and across breaks.
+        const std::string text = memory.text();
+        for (std::size_t from = 0; from <= text.size();) {
+            const int end = static_cast<int>(std::min(text.find('\r', from), text.size()));
+            for (int pos = static_cast<int>(from); pos < end;) {
+                const int runEnd = memory.runEnd(pos, end, core::AttributeMask{});
+                ASSERT_EQ(adapter.runEnd(pos, end, core::AttributeMask{}), runEnd) << ::testing::PrintToString(markup);
+                pos = runEnd;
+            }
+            from = static_cast<std::size_t>(end) + 2;
+        }
+        for (int pos = 0; pos < memory.length();) {
+            const int runEnd = memory.runEnd(pos, memory.length(), core::AttributeMask{});
+            ASSERT_EQ(adapter.runEnd(pos, memory.length(), core::AttributeMask{}), runEnd)
+                << ::testing::PrintToString(markup);
+            pos = runEnd;
+        }
         ASSERT_EQ(core::richTextToMarkup(adapter, 10, &adapterLinks), core::richTextToMarkup(memory, 10, &memoryLinks))
             << ::testing::PrintToString(markup);
     }

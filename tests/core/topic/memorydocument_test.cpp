@@ -162,6 +162,13 @@ TEST(UniformRunEnd, matchesAWalkOverEveryCharacter)
                     ++expected;
                 }
                 ASSERT_EQ(uniformRunEnd(doc, start, doc.length(), mask), expected) << "round " << round;
+                // The probing every widget gets agrees with the document's own walk, also when
+                // the limit cuts the run.
+                ASSERT_EQ(doc.RichText::runEnd(start, doc.length(), mask), expected) << "round " << round;
+                const int cut = start + 1 + next(expected - start + 3);
+                if (cut <= doc.length() && doc.text()[cut - 1] != '\r') {
+                    ASSERT_EQ(doc.RichText::runEnd(start, cut, mask), std::min(cut, expected)) << "round " << round;
+                }
             }
         }
     }

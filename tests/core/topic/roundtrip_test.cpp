@@ -1,5 +1,5 @@
-// Generated texts through render and convert: no crash, no lost characters, and a text that
-// stops changing after two round trips.
+// Generated texts through render and convert: no crash, nothing the user sees changes, and
+// converting is stable.
 
 #include "core/topic/markupconverter.h"
 #include "core/topic/markupgenerator.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -22,83 +23,98 @@ using topictest::Rng;
 using topictest::roundTrip;
 using topictest::show;
 
-// A "<" the user typed that begins a tag name or a number: the next display reads it as markup.
-bool holdsTypedTag(const std::string &shown)
-{
-    for (std::size_t i = shown.find('<'); i != std::string::npos; i = shown.find('<', i + 1)) {
-        if (startsTagName(shown, i + 1) || (i + 1 < shown.size() && shown[i + 1] >= '0' && shown[i + 1] <= '9'))
-            return true;
-    }
-    return false;
-}
-
-std::string shownText(const std::string &markup)
-{
+struct Display {
     MemoryDocument doc;
-    show(doc, markup);
-    return doc.text();
-}
+    LinkList links;
+};
 
-TEST(GeneratedMarkup, tenThousandTexts_renderAndConvertWithoutFault)
+// The links a conversion keeps: those to files and addresses the user made by hand. Entry links
+// and address texts are left to the display; a link whose text holds the closing tag of an
+// element around it cannot be written and may come back as plain text.
+enum class Kept { NoLink, Yes, No, Maybe };
+
+Kept linkKept(const Display &d, int offset)
 {
-    Rng rng(1);
-    for (int i = 0; i < 10000; ++i) {
-        const std::string markup = randomMarkup(rng);
-        MemoryDocument doc;
-        LinkList links;
-        show(doc, markup, &links);
-        for (const Link &l : links.links()) {
-            ASSERT_GE(l.start, 0) << markup;
-            ASSERT_LE(l.start + l.length, doc.length()) << markup;
-        }
-        const std::string text = doc.text();
-        ASSERT_TRUE(text.empty() || text.ends_with("\r\n")) << markup;
-        const std::string converted = richTextToMarkup(doc, 10, &links);
-        ASSERT_TRUE(converted.empty() || converted.ends_with("<br>")) << markup;
-        const std::string rtf = markupToRtf(markup, topictest::kBaseFont, nullptr, nullptr);
-        ASSERT_TRUE(rtf.starts_with("{\\pard\\f1\\fs20{") && rtf.ends_with("}}")) << markup;
+    for (const Link &l : d.links.links()) {
+        if (l.start > offset || offset >= l.start + l.length)
+            continue;
+        // A link over several paragraphs is written per paragraph.
+        const std::string all = d.doc.text();
+        const std::size_t lineStart = all.rfind('\n', static_cast<std::size_t>(offset));
+        const std::size_t from = std::max<std::size_t>(l.start, lineStart == std::string::npos ? 0 : lineStart + 1);
+        const std::size_t to = std::min<std::size_t>(l.start + l.length, all.find('\r', static_cast<std::size_t>(offset)));
+        const std::string text = all.substr(from, to - from);
+        if (l.target.empty() || entryTarget(l.target) || text.starts_with("http://") || text.starts_with("mailto:"))
+            return Kept::No;
+        return text.find("</") == std::string::npos ? Kept::Yes : Kept::Maybe;
     }
+    return Kept::NoLink;
 }
 
-// Typed tags take effect at the next display, which may format text anew (an empty paragraph
-// inside a typed "<B>" gets a bold mark); those texts need more rounds and are left out here.
-TEST(GeneratedMarkup, stableAfterTwoRoundTrips)
+// Render, convert, render again: the user sees what was there before, character by character,
+// paragraph by paragraph; and converting that again changes nothing.
+TEST(GeneratedMarkup, renderConvertRender_showsTheSame)
 {
     Rng rng(2);
-    int checked = 0;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         const std::string markup = randomMarkup(rng);
-        if (holdsTypedTag(shownText(markup)))
-            continue;
-        ++checked;
-        const std::string once = roundTrip(markup);
-        const std::string twice = roundTrip(once);
-        ASSERT_EQ(roundTrip(twice), twice)
-            << "markup: " << ::testing::PrintToString(markup) << "\nonce: " << ::testing::PrintToString(once);
+        Display first;
+        show(first.doc, markup, &first.links);
+        const std::string converted = richTextToMarkup(first.doc, 10, &first.links);
+        Display second;
+        show(second.doc, converted, &second.links);
+        const auto context = [&] {
+            return "markup: " + ::testing::PrintToString(markup) + "\nconverted: " + ::testing::PrintToString(converted);
+        };
+
+        const std::string text = first.doc.text();
+        ASSERT_EQ(second.doc.text(), text) << context();
+        for (int c = 0; c < first.doc.length(); ++c) {
+            if (text[c] == '\r' || text[c] == '\n')
+                continue;
+            const CharStyle before = first.doc.formatAt(c).style;
+            const CharStyle after = second.doc.formatAt(c).style;
+            ASSERT_EQ(before.bold, after.bold) << context() << " at " << c;
+            ASSERT_EQ(before.italic, after.italic) << context() << " at " << c;
+            const std::string target = first.links.targetAt(c);
+            const std::string targetAgain = second.links.targetAt(c);
+            switch (linkKept(first, c)) {
+            case Kept::Yes:
+                ASSERT_EQ(targetAgain, target) << context() << " at " << c;
+                ASSERT_EQ(before.underline, after.underline) << context() << " at " << c;
+                break;
+            case Kept::NoLink:
+                ASSERT_EQ(targetAgain, "") << context() << " at " << c;
+                ASSERT_EQ(before.underline, after.underline) << context() << " at " << c;
+                break;
+            case Kept::No:
+                ASSERT_EQ(targetAgain, "") << context() << " at " << c;
+                ASSERT_FALSE(after.underline) << context() << " at " << c;
+                break;
+            case Kept::Maybe:
+                ASSERT_TRUE(targetAgain.empty() || targetAgain == target) << context() << " at " << c;
+                ASSERT_EQ(!targetAgain.empty(), after.underline) << context() << " at " << c;
+                break;
+            }
+        }
+        // The empty paragraph after the final break is the display's own.
+        for (int p = 0; p + 1 < first.doc.lineCount(); ++p) {
+            first.doc.setSelection(first.doc.lineStart(p), 0);
+            second.doc.setSelection(second.doc.lineStart(p), 0);
+            ASSERT_EQ(first.doc.paragraphFormat(), second.doc.paragraphFormat()) << context() << " paragraph " << p;
+        }
+        ASSERT_EQ(richTextToMarkup(second.doc, 10, &second.links), converted) << context();
     }
-    EXPECT_GT(checked, 2000);
 }
 
-// Whatever the display shows is shown again after converting, unless it holds a typed tag.
-TEST(GeneratedMarkup, displayedCharactersSurviveConverting)
+// An entry edited once is stored as it was, when it holds only what the converter writes.
+TEST(GeneratedMarkup, convertedMarkupIsAFixedPoint)
 {
     Rng rng(3);
-    int checked = 0;
-    for (int i = 0; i < 10000; ++i) {
-        const std::string markup = randomMarkup(rng);
-        MemoryDocument first;
-        LinkList links;
-        show(first, markup, &links);
-        const std::string shown = first.text();
-        if (holdsTypedTag(shown))
-            continue;
-        ++checked;
-        MemoryDocument second;
-        show(second, richTextToMarkup(first, 10, &links));
-        const std::string again = second.text();
-        ASSERT_TRUE(again == shown || again == shown + "\r\n") << "markup: " << ::testing::PrintToString(markup);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string once = roundTrip(randomMarkup(rng));
+        ASSERT_EQ(roundTrip(once), once);
     }
-    EXPECT_GT(checked, 2000);
 }
 
 // Displays as a user could make them: typed text with "&", ";" and "<" that opens no tag,
@@ -151,14 +167,13 @@ TEST(GeneratedDisplay, convertingLosesNoCharacterAndNoStyle)
             const CharStyle after = again.formatAt(c).style;
             ASSERT_EQ(before.bold, after.bold) << markup << " at " << c;
             ASSERT_EQ(before.italic, after.italic) << markup << " at " << c;
+            // Small text stays small; a size only a heading has is kept with its paragraph.
+            ASSERT_EQ(doc.formatAt(c).size == 9, again.formatAt(c).size == 9) << markup << " at " << c;
         }
-        // Paragraphs that end with a break keep their alignment and bullet, unless they hold
-        // nothing that could carry them (an empty paragraph, or only a link).
-        for (int p = 0; p + 1 < doc.lineCount(); ++p) {
-            if (doc.line(p).empty())
-                continue;
-            doc.setSelection(doc.lineStart(p), doc.line(p).size());
-            if (doc.selectionFormat().format.style.underline && doc.selectionFormat().underlineUniform)
+        // Every paragraph keeps its alignment and bullet; the last one only when it holds text
+        // (an empty one after the final break is the display's own).
+        for (int p = 0; p < doc.lineCount(); ++p) {
+            if (p + 1 == doc.lineCount() && doc.line(p).empty())
                 continue;
             doc.setSelection(doc.lineStart(p), 0);
             again.setSelection(again.lineStart(p), 0);
