@@ -452,9 +452,6 @@ void HelpPanel::switchStyle(StyleSwitch style)
         case StyleSwitch::Italic:
             change.setFontItalic(!typing.fontItalic());
             break;
-        case StyleSwitch::Underline:
-            change.setFontUnderline(!typing.fontUnderline());
-            break;
         }
         edit->mergeCurrentCharFormat(change);
         edit->setTypingStyleSwitched(true);
@@ -473,15 +470,6 @@ void HelpPanel::switchStyle(StyleSwitch style)
     case StyleSwitch::Italic:
         next.italic = !(sel.italicUniform && sel.format.style.italic);
         break;
-    case StyleSwitch::Underline: {
-        // Only the underline changes, character by character keeping the rest.
-        QTextCharFormat change;
-        change.setFontUnderline(!(sel.underlineUniform && sel.format.style.underline));
-        edit->textCursor().mergeCharFormat(change);
-        setModified();
-        emit selectionChange();
-        return;
-    }
     }
     richText().setSelectionStyle(next);
     setModified();

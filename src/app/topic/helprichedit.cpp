@@ -487,8 +487,8 @@ std::optional<StyleSwitch> HelpRichEdit::styleKey(const QKeyEvent *event) const
         return StyleSwitch::Bold;
     case Qt::Key_I:
         return StyleSwitch::Italic;
-    case Qt::Key_U:
-        return StyleSwitch::Underline;
+    // No Strg+U: in a book's text underline is what a link looks like, and an underline
+    // without a link cannot be stored, so it would vanish with the next save.
     default:
         return std::nullopt;
     }
@@ -517,7 +517,6 @@ void HelpRichEdit::contextMenuEvent(QContextMenuEvent *event)
         } items[] = {
             {QStringLiteral("Fett\tStrg+B"), StyleSwitch::Bold, format.fontWeight() > QFont::Medium},
             {QStringLiteral("Kursiv\tStrg+I"), StyleSwitch::Italic, format.fontItalic()},
-            {QStringLiteral("Unterstrichen\tStrg+U"), StyleSwitch::Underline, format.fontUnderline()},
         };
         for (const auto &item : items) {
             QAction *action = menu->addAction(item.caption);

@@ -21,7 +21,7 @@ namespace kiv::app {
 void followEdit(core::LinkList &links, int position, int removed, int added);
 
 // The character styles the user switches with Strg+B, Strg+I and Strg+U.
-enum class StyleSwitch { Bold, Italic, Underline };
+enum class StyleSwitch { Bold, Italic };
 
 // The text part of the topic panel: a rich-text widget that owns the links of the shown text,
 // keeps them in step with every edit, and follows and reports the link under the mouse.

@@ -113,8 +113,9 @@ TEST_F(Formatting, italicAddsToAMixedSelectionAndTakesFromAUniformOne)
     EXPECT_EQ(styleAt(0), (core::CharStyle{true, false, false}));
 }
 
-// With nothing selected, the buttons and Strg+B / Strg+I / Strg+U switch the style of what
-// is typed next; with a selection the keys act like the buttons. The entry keeps it all.
+// With nothing selected, the buttons and Strg+B / Strg+I switch the style of what is typed
+// next; with a selection the keys act like the buttons. The entry keeps it all. Strg+U makes
+// no underline the book could not keep.
 TEST_F(Formatting, withoutASelection_buttonsAndKeysSwitchTheTypingStyle)
 {
     EXPECT_TRUE(bar().bold()->toolTip().contains(QStringLiteral("Strg+B")));
@@ -134,7 +135,7 @@ TEST_F(Formatting, withoutASelection_buttonsAndKeysSwitchTheTypingStyle)
     EXPECT_EQ(text().substr(0, 11), "abcdghefxyz");
     EXPECT_EQ(styleAt(8), (core::CharStyle{true, false, false}));
     EXPECT_EQ(styleAt(9), (core::CharStyle{true, true, false}));
-    EXPECT_EQ(styleAt(10), (core::CharStyle{true, true, true}));
+    EXPECT_EQ(styleAt(10), (core::CharStyle{true, true, false}));
 
     select(13, 6); // "rechts"
     QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
