@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace kiv::core;
 using kiv::test::addEntry;
 
@@ -90,6 +92,43 @@ TEST(Book, savedIndexSkipsDeletedEntries)
     book.entryAt(2)->deleted = true;
     EXPECT_EQ(book.savedIndexOfId(book.idOfIndex(4)), 2);
     EXPECT_EQ(book.savedIndexOfId(book.idOfIndex(0)), 0);
+}
+
+// Saving maps every parent to its position in the file once per save; a scan per entry made a
+// chain of 60,000 entries take many seconds.
+TEST(Book, longChainOfSubEntries_savesQuicklyWithParentsInFilePositions)
+{
+    constexpr int kCount = 60000;
+    kiv::test::TempDir dir;
+    Book book;
+    book.structured = true;
+    for (int i = 0; i < kCount; ++i)
+        addEntry(book, "e" + std::to_string(i), {}, i == 0 ? 0 : book.idOfIndex(i - 1));
+    // Deleted entries shift the positions of everything after them; a parent outside the book
+    // (as a damaged file may give) keeps the arithmetic it always had.
+    for (int i = 5; i < kCount; i += 997)
+        book.entryAt(i)->deleted = true;
+    asStruct(*book.entryAt(kCount - 1))->parent = book.idOfIndex(kCount + 3);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(book.writeToFile(dir.file("kette.kiv")));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0) << "parent mapping is not linear";
+
+    Book loaded(dir.file("kette.kiv"));
+    ASSERT_TRUE(loaded.load());
+    int written = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const Entry &e = *book.entryAt(i);
+        if (e.deleted)
+            continue;
+        const StructEntry *s = asStruct(*loaded.entryAt(written));
+        ASSERT_NE(s, nullptr);
+        const EntryID parent = asStruct(e)->parent;
+        EXPECT_EQ(s->parent, parent == 0 ? 0 : loaded.idOfIndex(book.savedIndexOfId(parent))) << "entry " << i;
+        ++written;
+    }
+    EXPECT_EQ(written, loaded.entryCount());
 }
 
 TEST(Book, setNameKeepsTermsButAppendingEmptiesThem)
