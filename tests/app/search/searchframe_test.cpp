@@ -169,7 +169,7 @@ TEST_P(SearchFrameMessageTest, nothingFoundShowsTheTypedTextAsTyped)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchFrameMessageTest,
-    ::testing::Values(MessageCase{"empty", ""}, MessageCase{"umlautsDoNotFold", QStringLiteral("äpfel")},
+    ::testing::Values(MessageCase{"empty", ""}, MessageCase{"sharpSIsNotSs", QStringLiteral("Stra\u00DFe")},
                       MessageCase{"markupStaysText", QStringLiteral("<b>nichts</b>")},
                       // No book can hold the arrow; it must not turn into a "?" that matches "Haus?".
                       MessageCase{"notInCodePage", QStringLiteral("Haus\u2192")}),
@@ -250,6 +250,13 @@ TEST_F(SearchFrameTest, listHoldsTheFirst101MatchesInScanOrder)
     EXPECT_EQ(m_frame.lastMatchCount(), 150u);
     EXPECT_EQ(rows().front(), "Groß|E049");
     EXPECT_EQ(rows().back(), "Groß|E149");
+}
+
+TEST_F(SearchFrameTest, umlautsIgnoreCase_andTheMarkedTextIsUpperCasedAlike)
+{
+    search(QStringLiteral("äPFEL"));
+    EXPECT_EQ(rows(), (std::vector<QString>{"Alpha|Äpfel"}));
+    EXPECT_EQ(m_frame.searchText(), "\xC4PFEL");
 }
 
 TEST_F(SearchFrameTest, enterInTheEditSearchesAndTheCloseButtonHides)
