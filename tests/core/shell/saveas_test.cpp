@@ -48,11 +48,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveAsExtensionTest,
                                            ExtensionCase{"/d/Kopie", 3, "/d/Kopie"},
                                            ExtensionCase{"", 0, ""}));
 
-TEST(SaveAsTest, onlyAKivExtensionInAnyCaseGivesABookCopy)
+TEST(SaveAsTest, kivAndCsvExtensionsInAnyCasePickTheirWriter_allElseIsText)
 {
     for (const char *name : {"a.kiv", "/d/a.KIV", "a.Kiv"})
         EXPECT_EQ(saveAsKind(name), SaveAsKind::BookCopy) << name;
-    for (const char *name : {"a.txt", "a.csv", "a.kiv.txt", "a", "/d/kiv", "/d.kiv/a"})
+    for (const char *name : {"a.csv", "/d/a.CSV", "a.kiv.csv"})
+        EXPECT_EQ(saveAsKind(name), SaveAsKind::Csv) << name;
+    for (const char *name : {"a.txt", "a.kiv.txt", "a.csv.txt", "a", "/d/kiv", "/d.kiv/a", "/d/csv", "/d.csv/a"})
         EXPECT_EQ(saveAsKind(name), SaveAsKind::Text) << name;
 }
 
@@ -125,6 +127,14 @@ TEST_F(SaveBookCopyTest, textNameWritesOneLinePerEntryWithTheSeparator)
     EXPECT_TRUE(m_book.modified);
 
     // Any separator text, also several characters or none.
-    ASSERT_TRUE(saveBookAs(m_book, m_dir.file("Kopie.csv"), " | ").ok());
-    EXPECT_EQ(readFile(m_dir.file("Kopie.csv")), "A | x\r\nB | \r\n");
+    ASSERT_TRUE(saveBookAs(m_book, m_dir.file("Kopie.dat"), " | ").ok());
+    EXPECT_EQ(readFile(m_dir.file("Kopie.dat")), "A | x\r\nB | \r\n");
+}
+
+TEST_F(SaveBookCopyTest, csvNameWritesRealCsv)
+{
+    m_book.entryAt(1)->text = "eins; \"zwei\"\r\ndrei";
+    ASSERT_TRUE(saveBookAs(m_book, m_dir.file("Kopie.csv"), ";").ok());
+    EXPECT_EQ(readFile(m_dir.file("Kopie.csv")), "A;x\r\nB;\"eins; \"\"zwei\"\"\r\ndrei\"\r\n");
+    EXPECT_TRUE(m_book.modified);
 }
