@@ -1,3 +1,4 @@
+#include "app/shell/germanlocale.h"
 #include "app/shell/mainwindow.h"
 #include "app/shell/qsettingsstore.h"
 #include "app/shell/startupprobe.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    kiv::app::useGermanDatesInToolkitDialogs();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kiv!"));
     QApplication::setOrganizationName(QStringLiteral("Varn"));
