@@ -2,6 +2,7 @@
 
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
+#include "support/casename.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,8 @@ using kiv::app::SearchFrame;
 using kiv::core::SearchScope;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 struct Hit {
     core::EntryID id = 0;

@@ -4,6 +4,7 @@
 #include "core/shell/helpsourcewriter.h"
 
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ using kiv::test::readFile;
 using kiv::test::TempDir;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 struct Message {
     bool error = false;

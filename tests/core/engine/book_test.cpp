@@ -4,6 +4,7 @@
 #include "core/engine/lexicon.h"
 #include "core/engine/uniquefilename.h"
 #include "core/engine/version.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ using namespace kiv::core;
 using kiv::test::addEntry;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 Lexicon libraryOfBooks(int n, int entriesEach)
 {
@@ -182,6 +185,7 @@ TEST(Book, permissionsYieldToTheAuthorCopy)
 }
 
 struct VersionCase {
+    const char *name;
     const char *text;
     std::int32_t version;
 };
@@ -194,10 +198,13 @@ TEST_P(TextToVersion, parses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextToVersion,
-                         testing::Values(VersionCase{"1.05", 261}, VersionCase{"1.5", 261}, VersionCase{"", 256},
-                                         VersionCase{"?", 256}, VersionCase{"7", 263}, VersionCase{"2.10", 522},
-                                         VersionCase{".3", 259}, VersionCase{"x.y", 256},
-                                         VersionCase{"0.00", 0}));
+                         testing::Values(VersionCase{"twoMinorDigits", "1.05", 261},
+                                         VersionCase{"oneMinorDigit", "1.5", 261}, VersionCase{"empty", "", 256},
+                                         VersionCase{"notANumber", "?", 256}, VersionCase{"noDot", "7", 263},
+                                         VersionCase{"twoTen", "2.10", 522}, VersionCase{"noMajor", ".3", 259},
+                                         VersionCase{"lettersBothSides", "x.y", 256},
+                                         VersionCase{"zero", "0.00", 0}),
+                         kiv::test::CaseName{});
 
 TEST(VersionToText, writesTwoMinorDigits)
 {

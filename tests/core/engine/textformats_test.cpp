@@ -2,6 +2,7 @@
 #include "support/tempdir.h"
 
 #include "core/engine/textformats.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ using kiv::test::TempDir;
 using kiv::test::writeFile;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 std::vector<std::string> folderListing(const std::string &folder)
 {

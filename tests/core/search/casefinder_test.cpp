@@ -1,6 +1,7 @@
 #include "core/search/casefinder.h"
 
 #include "core/search/searchcase.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using kiv::core::CaseFinder;
 
@@ -60,8 +63,13 @@ TEST_P(FindTable, findsFirstOccurrenceIgnoringLetterCase)
     EXPECT_EQ(CaseFinder(c.needle).find(c.text), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FindTable, ::testing::ValuesIn(kFindCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FindTable, ::testing::ValuesIn(kFindCases), kiv::test::CaseName{});
+
+// A failing case names itself in the output, not "56-byte object <...>".
+TEST(CaseNames, tableCasesPrintAsTheirNames)
+{
+    EXPECT_EQ(::testing::PrintToString(kFindCases.front()), "lowerFindsCapitalised");
+}
 
 // The reference: an upper-cased copy of both, searched plainly.
 std::size_t referenceFind(const std::string &text, const std::string &needle)

@@ -2,6 +2,7 @@
 #include "core/shell/libraryload.h"
 
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ using namespace kiv::core;
 using kiv::test::TempDir;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 void writeBook(const std::string &path, const std::string &name, int entries)
 {

@@ -3,6 +3,7 @@
 
 #include "core/engine/booktestutil.h"
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,10 @@ TEST(SaveAsTest, filtersInDialogOrder)
     EXPECT_EQ(filters[2].pattern, "*.csv");
 }
 
+using kiv::test::PrintTo; // table cases print as their names
+
 struct ExtensionCase {
+    const char *name;
     const char *typed;
     int filter;
     const char *expected;
@@ -37,16 +41,17 @@ TEST_P(SaveAsExtensionTest, nameWithoutExtensionGetsTheFiltersOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAsExtensionTest,
-                         ::testing::Values(ExtensionCase{"/d/Kopie", 0, "/d/Kopie.kiv"},
-                                           ExtensionCase{"/d/Kopie", 1, "/d/Kopie.txt"},
-                                           ExtensionCase{"/d/Kopie", 2, "/d/Kopie.csv"},
-                                           ExtensionCase{"/d/Kopie.txt", 0, "/d/Kopie.txt"},
-                                           ExtensionCase{"/d/Kopie.kiv", 2, "/d/Kopie.kiv"},
-                                           ExtensionCase{"/d/Kopie.", 1, "/d/Kopie."},
-                                           ExtensionCase{"/d.v2/Kopie", 1, "/d.v2/Kopie.txt"},
-                                           ExtensionCase{"/d/.profil", 1, "/d/.profil.txt"},
-                                           ExtensionCase{"/d/Kopie", 3, "/d/Kopie"},
-                                           ExtensionCase{"", 0, ""}));
+                         ::testing::Values(ExtensionCase{"bookFilter", "/d/Kopie", 0, "/d/Kopie.kiv"},
+                                           ExtensionCase{"txtFilter", "/d/Kopie", 1, "/d/Kopie.txt"},
+                                           ExtensionCase{"csvFilter", "/d/Kopie", 2, "/d/Kopie.csv"},
+                                           ExtensionCase{"ownExtensionKept", "/d/Kopie.txt", 0, "/d/Kopie.txt"},
+                                           ExtensionCase{"kivKeptUnderCsvFilter", "/d/Kopie.kiv", 2, "/d/Kopie.kiv"},
+                                           ExtensionCase{"loneDotIsAnExtension", "/d/Kopie.", 1, "/d/Kopie."},
+                                           ExtensionCase{"dotInFolderOnly", "/d.v2/Kopie", 1, "/d.v2/Kopie.txt"},
+                                           ExtensionCase{"hiddenNameIsNoExtension", "/d/.profil", 1, "/d/.profil.txt"},
+                                           ExtensionCase{"filterOutsideList", "/d/Kopie", 3, "/d/Kopie"},
+                                           ExtensionCase{"emptyName", "", 0, ""}),
+                         kiv::test::CaseName{});
 
 TEST(SaveAsTest, kivAndCsvExtensionsInAnyCasePickTheirWriter_allElseIsText)
 {
