@@ -4,7 +4,8 @@
 // Side by side in one run, on the same book: the save that waits for the write on the interface
 // thread (what closing still does, and what "Speichern" did before), the save whose write runs on
 // the worker thread, and a stretch of idle ticking as the noise floor of a shared machine.
-// Goal: background_max_gap_ms below 50.
+// background_call_ms is the interface thread's own part of a background save (the snapshot).
+// Goal: background_max_gap_ms below 50, measured against idle_max_gap_ms of the same run.
 
 #include "widgetbenchmain.h"
 #include "librarydata.h"
@@ -106,7 +107,7 @@ double longestGap(const std::function<void()> &start, const std::function<bool()
 void BM_SaveLargestBook_StallOfTheEventLoop(benchmark::State &state)
 {
     Fixture &f = fixture();
-    double idle = 0, waiting = 0, background = 0;
+    double idle = 0, waiting = 0, background = 0, backgroundCall = 0;
     for (auto _ : state) {
         idle = std::max(idle, longestGap([] {}, [] { return true; }));
 
@@ -116,8 +117,17 @@ void BM_SaveLargestBook_StallOfTheEventLoop(benchmark::State &state)
             bench::fail("the waiting save did not write the book");
 
         f.largest->markModified();
-        background = std::max(background, longestGap([&] { f.window->fileSaveAllInBackground(); },
-                                                     [&] { return !f.window->saver()->busy(); }));
+        background = std::max(background, longestGap(
+                                              [&] {
+                                                  // The interface thread's own part: the snapshot.
+                                                  const Clock::time_point start = Clock::now();
+                                                  f.window->fileSaveAllInBackground();
+                                                  backgroundCall = std::max(
+                                                      backgroundCall,
+                                                      std::chrono::duration<double, std::milli>(Clock::now() - start)
+                                                          .count());
+                                              },
+                                              [&] { return !f.window->saver()->busy(); }));
         if (f.largest->modified)
             bench::fail("the background save did not write the book");
         state.SetIterationTime(background / 1e3);
@@ -125,9 +135,10 @@ void BM_SaveLargestBook_StallOfTheEventLoop(benchmark::State &state)
     state.counters["idle_max_gap_ms"] = idle;
     state.counters["waiting_max_gap_ms"] = waiting;
     state.counters["background_max_gap_ms"] = background;
+    state.counters["background_call_ms"] = backgroundCall;
     state.counters["ratio_waiting_to_background"] = waiting / background;
 }
-BENCHMARK(BM_SaveLargestBook_StallOfTheEventLoop)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLargestBook_StallOfTheEventLoop)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,11 @@
 #include "saveworker.h"
 
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace kiv::core {
 
 SaveWorker::SaveWorker(std::function<void()> written) : m_written(std::move(written)) {}
@@ -49,6 +55,11 @@ bool SaveWorker::busy() const
 
 void SaveWorker::loop()
 {
+    // Writing waits for nobody: the interface thread goes first when both want the processor.
+    // (On Linux the nice value belongs to the thread; a refusal changes nothing else.)
+    errno = 0;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), getpriority(PRIO_PROCESS, 0) + 5) != 0)
+        errno = 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
