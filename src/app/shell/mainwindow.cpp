@@ -1020,8 +1020,13 @@ void MainWindow::fileSaveAllInBackground()
     if (!m_lexicon)
         return;
     core::SaveAll::Batch batch = prepareSaveAll();
-    if (!batch.early.skipped)
-        m_saver->submit(std::move(batch));
+    if (batch.early.skipped)
+        return;
+    if (batch.jobs.empty()) { // nothing to write: only a name refused in the dialog to report
+        showSaveFailures(core::SaveAll::finish(batch));
+        return;
+    }
+    m_saver->submit(std::move(batch));
 }
 
 bool MainWindow::finishSaves()
