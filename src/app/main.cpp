@@ -1,14 +1,20 @@
+#include "app/shell/germanlocale.h"
 #include "app/shell/mainwindow.h"
 #include "app/shell/qsettingsstore.h"
+#include "app/shell/singleinstance.h"
 #include "app/shell/startupprobe.h"
+#include "core/shell/libraryfolder.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char **argv)
 {
+    kiv::app::useGermanDatesInToolkitDialogs();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kiv!"));
     QApplication::setOrganizationName(QStringLiteral("Varn"));
@@ -21,7 +27,23 @@ int main(int argc, char **argv)
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&toolkitTexts);
 
+    // One copy per library: a second start hands its arguments to the running one and ends.
+    kiv::app::SingleInstance instance(kiv::core::libraryFolder());
+    switch (instance.start(QApplication::arguments().mid(1))) {
+    case kiv::app::SingleInstance::Role::HandedOver:
+        return 0;
+    case kiv::app::SingleInstance::Role::NoAnswer:
+        QMessageBox::warning(nullptr, QStringLiteral("Kiv!"), instance.message());
+        return 1;
+    case kiv::app::SingleInstance::Role::Primary:
+        break;
+    }
+
     kiv::app::MainWindow window(std::make_unique<kiv::app::QSettingsStore>());
+    QObject::connect(&instance, &kiv::app::SingleInstance::argumentsReceived, &window,
+                     &kiv::app::MainWindow::otherStart);
+    if (!instance.message().isEmpty())
+        QTimer::singleShot(0, &window, [&] { QMessageBox::warning(&window, QStringLiteral("Kiv!"), instance.message()); });
     // Closing from the tray leaves no visible window to end the loop; the window says when it is done.
     QObject::connect(&window, &kiv::app::MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     kiv::app::installStartupProbe(window);

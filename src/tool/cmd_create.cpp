@@ -2,6 +2,7 @@
 #include "command.h"
 
 #include "core/engine/book.h"
+#include "core/shell/librarylock.h"
 
 #include <iostream>
 #include <iterator>
@@ -22,6 +23,10 @@ int runCreate(const std::vector<std::string> &args)
     }
     core::Book book;
     bookFromJson(json, book);
+    // A running program would overwrite the new file with its own copy of the book, or never
+    // see it; checked last, so that the program may still be running while the JSON is read.
+    if (core::Status status = core::checkLibraryFree(args[0]); !status)
+        throw ToolError{toUtf8(status.message())};
     if (core::Status status = book.writeToFile(args[0]); !status)
         throw ToolError{args[0] + ": " + toUtf8(status.message())};
     return 0;

@@ -1,4 +1,5 @@
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 extern char **environ;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using kiv::test::readFile;
 using kiv::test::TempDir;

@@ -1,6 +1,7 @@
 #include "support/tempdir.h"
 
 #include "core/engine/book.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using kiv::test::readFile;
 using kiv::test::TempDir;

@@ -1,4 +1,5 @@
 #include "toolrun.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <vector>
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using kiv::test::runKivTool;
 using kiv::test::TempDir;
@@ -50,8 +53,9 @@ const SearchCase kSearchCases[] = {
     {"allBooks",
      {"haus"},
      {"Alpha\tHausbau", "Alpha\tZaun", "beta\tBirne", "Zoo\tHaus", "Äpfel\tAffenhaus"}},
-    {"umlautsDoNotFold", {"äpfel"}, {"keine Fundstellen für \"äpfel\""}},
+    {"umlautsIgnoreCase", {"äpfel"}, {"Alpha\tÄpfel"}},
     {"umlautExact", {"ÄPF"}, {"Alpha\tÄpfel"}},
+    {"sharpSIsNotSs", {"grüss"}, {"keine Fundstellen für \"grüss\""}},
     {"tagsAreText", {"BR"}, {"Alpha\tÄpfel"}},
     {"category", {"haus", "--category", "1.kiv"}, {"Alpha\tHausbau", "Alpha\tZaun", "beta\tBirne"}},
     {"book", {"haus", "--book", "4.kiv"}, {"Zoo\tHaus"}},

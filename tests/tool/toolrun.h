@@ -30,13 +30,15 @@ struct ToolRun {
     }
 };
 
-// kiv-tool through the shell, output into files of the folder. Arguments are single-quoted, so
-// they must not hold a single quote themselves.
-inline ToolRun runKivTool(const TempDir &dir, const std::vector<std::string> &args)
+// kiv-tool through the shell, output into files of the folder, input from `input` (nothing when
+// empty). Arguments are single-quoted, so they must not hold a single quote themselves.
+inline ToolRun runKivTool(const TempDir &dir, const std::vector<std::string> &args, const std::string &input = {})
 {
+    writeFile(dir.file("tool.in"), input);
     std::string command = std::string("'") + KIV_TOOL_PATH + "'";
     for (const std::string &a : args)
         command += " '" + a + "'";
+    command += " <'" + dir.file("tool.in") + "'";
     command += " >'" + dir.file("tool.out") + "' 2>'" + dir.file("tool.err") + "'";
     const int status = std::system(command.c_str());
     ToolRun run;

@@ -1,7 +1,7 @@
 #include "searchframe.h"
 
 #include "app/topic/qtcodec.h"
-#include "core/engine/asciicase.h"
+#include "core/search/searchcase.h"
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
 
@@ -274,7 +274,7 @@ void SearchFrame::startButtonClick()
         m_filling = false;
         bool lossless = true;
         const std::string text = toCp1252(typed, '?', &lossless);
-        m_searchText = core::upperAscii(text);
+        m_searchText = core::upperSearch(text);
         // A character that no book can hold occurs nowhere; "?" in its place would match.
         if (m_lexicon && lossless)
             result = core::searchLibrary(*m_lexicon, currentBook(), m_scope, text);

@@ -2,6 +2,7 @@
 
 #include "aboutform.h"
 #include "addbookdialog.h"
+#include "backgroundsaver.h"
 #include "bookdialog.h"
 #include "booksymbol.h"
 #include "controlbar.h"
@@ -38,6 +39,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +121,8 @@ MainWindow::MainWindow(std::unique_ptr<core::SettingsStore> store, QWidget *pare
 
 MainWindow::~MainWindow()
 {
+    // The worker holds snapshots only, but its report must not find the window half gone.
+    m_saver->waitAndFinish();
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QApplication::clipboard(), nullptr, this, nullptr);
@@ -141,6 +145,9 @@ void MainWindow::formCreate()
     connectActions();
     m_settings = core::readSettings(*m_store);
     applySettings();
+
+    m_saver = new BackgroundSaver(this);
+    m_saver->setFinishedHandler([this](const core::SaveAll::Result &result) { showSaveFailures(result); });
 
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(0);
@@ -245,7 +252,7 @@ void MainWindow::connectActions()
     on(A::FileNewBook, &MainWindow::fileNewBookExecute);
     on(A::FileOpen, &MainWindow::fileOpenExecute);
     on(A::FileDelete, &MainWindow::fileDeleteExecute);
-    connect(m_actions->action(A::FileSaveAll), &QAction::triggered, this, [this] { fileSaveAll(); });
+    connect(m_actions->action(A::FileSaveAll), &QAction::triggered, this, [this] { fileSaveAllInBackground(); });
     on(A::FileImport, &MainWindow::fileImportExecute);
     on(A::FileInternet, &MainWindow::fileInternetExecute);
     on(A::FilePublish, &MainWindow::filePublishExecute);
@@ -894,6 +901,30 @@ void MainWindow::fileOpenExecute()
     }
 }
 
+void MainWindow::otherStart(const QStringList &arguments)
+{
+    if (m_tray->inTray())
+        m_tray->restore();
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (!m_lexicon || m_loading)
+        return;
+    for (const QString &argument : arguments) {
+        if (!argument.endsWith(QStringLiteral(".kiv"), Qt::CaseInsensitive) || !QFileInfo(argument).isFile())
+            continue;
+        const core::AddBookResult result = core::addBookFromSource(*m_lexicon, m_libraryFolder, toPath(argument));
+        if (result.kind == core::AddBookResult::Kind::Added)
+            addBookButton(result.book);
+        if (result.book)
+            showBook(result.book, true);
+        else if (result.kind == core::AddBookResult::Kind::Failed)
+            showMessage(QMessageBox::Warning, toQString(core::kAddBookCaption), messageText(result.message));
+    }
+}
+
 void MainWindow::fileDeleteExecute()
 {
     core::Book *book = m_lexiconFrame->currentBook();
@@ -901,6 +932,7 @@ void MainWindow::fileDeleteExecute()
         return;
     if (!askQuestion(toQString(core::kDeleteBookCaption), toQString(core::kDeleteBookQuestion)))
         return;
+    finishSaves(); // a save under way would bring the file back
     m_pages->setCurrentWidget(m_blankPage);
     setStatusPanel(1, QString(), Qt::AlignLeft | Qt::AlignVCenter); // no entry of it is shown now
     const core::Status deleted = core::deleteBook(book);
@@ -990,8 +1022,10 @@ void MainWindow::notAvailable(const QString &caption)
 void MainWindow::fileExportExecute()
 {
     core::Book *book = m_lexiconFrame->currentBook();
-    if (book && isBookViewShown() && book->canExport())
+    if (book && isBookViewShown() && book->canExport()) {
+        finishSaves(); // a copy onto the book's own file must land after a save under way
         fileSaveAs(this, *book);
+    }
 }
 
 void MainWindow::fileExportHelpExecute()
@@ -1003,10 +1037,8 @@ void MainWindow::fileExportHelpExecute()
     fileExportHelp(this, *book);
 }
 
-core::SaveAll::Result MainWindow::fileSaveAll()
+core::SaveAll::Batch MainWindow::prepareSaveAll()
 {
-    if (!m_lexicon)
-        return {};
     core::SaveAll::Hooks hooks;
     hooks.commitEdit = [this] { commitEntryBeingEdited(); };
     hooks.askFileName = [this](const core::Book &, const std::string &title) -> std::optional<std::string> {
@@ -1032,15 +1064,60 @@ core::SaveAll::Result MainWindow::fileSaveAll()
             path += QStringLiteral(".kiv");
         return toPath(path);
     };
+    // Only the snapshots are taken here; they cost a copy of the changed books' texts.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    core::SaveAll::Result result = m_saveAll.run(*m_lexicon, hooks);
+    core::SaveAll::Batch batch = m_saveAll.prepare(*m_lexicon, hooks);
     QApplication::restoreOverrideCursor();
-    if (!result.skipped && !result.ok())
-        showMessage(QMessageBox::Critical, QStringLiteral("Speichern fehlgeschlagen"), messageText(result.message()));
+    return batch;
+}
+
+core::SaveAll::Result MainWindow::fileSaveAll()
+{
+    if (!m_lexicon)
+        return {};
+    core::SaveAll::Batch batch = prepareSaveAll();
+    if (batch.early.skipped)
+        return batch.early;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_saver->submit(std::move(batch));
+    const core::SaveAll::Result result = m_saver->waitAndFinish();
+    QApplication::restoreOverrideCursor();
+    showSaveFailures(result);
     return result;
 }
 
-void MainWindow::autosaveTimerTimer() { fileSaveAll(); }
+void MainWindow::fileSaveAllInBackground()
+{
+    if (!m_lexicon)
+        return;
+    core::SaveAll::Batch batch = prepareSaveAll();
+    if (batch.early.skipped)
+        return;
+    if (batch.jobs.empty()) { // nothing to write: only a name refused in the dialog to report
+        showSaveFailures(core::SaveAll::finish(batch));
+        return;
+    }
+    m_saver->submit(std::move(batch));
+}
+
+bool MainWindow::finishSaves()
+{
+    if (!m_saver->busy())
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const core::SaveAll::Result result = m_saver->waitAndFinish();
+    QApplication::restoreOverrideCursor();
+    showSaveFailures(result);
+    return result.ok();
+}
+
+void MainWindow::showSaveFailures(const core::SaveAll::Result &result)
+{
+    if (!result.skipped && !result.ok())
+        showMessage(QMessageBox::Critical, QStringLiteral("Speichern fehlgeschlagen"), messageText(result.message()));
+}
+
+void MainWindow::autosaveTimerTimer() { fileSaveAllInBackground(); }
 
 void MainWindow::commitEntryBeingEdited()
 {

@@ -26,6 +26,7 @@ class QToolBar;
 
 namespace kiv::app {
 
+class BackgroundSaver;
 class BookDialog;
 class ControlBar;
 class LexiconFrame;
@@ -95,6 +96,10 @@ public:
     QTimer &autoSaveTimer() { return m_autoSaveTimer; }
     bool autoSaveRunning() const { return m_autoSaveOn; }
 
+    // A second start on this library handed its arguments over: the window comes to the front
+    // (also out of the tray), and a book file named there is added and shown like "Buch
+    // hinzufügen" would. Other arguments are ignored, as at a first start.
+    void otherStart(const QStringList &arguments);
     // ShowBook: makes the book the one the book view shows, optionally with its first entry.
     void showBook(core::Book *book, bool selectFirst);
     // GoToTopic: shows an entry by identifier, switching books when needed; `navigating` marks a
@@ -110,9 +115,15 @@ public:
     void actionList1Update();
     // One call of the idle handler; true when no work is left.
     bool idleHandler();
-    // "Speichern" (save all); also the autosave tick and closing.
+    // Save all and wait until every book is written (closing, publishing, the help export).
     core::SaveAll::Result fileSaveAll();
+    // "Speichern" and the autosave tick: snapshots taken here, files written on a worker thread;
+    // a failure is shown when it comes back.
+    void fileSaveAllInBackground();
     void autosaveTimerTimer();
+    // Waits for saves under way and shows their failures; true when all went well.
+    bool finishSaves();
+    BackgroundSaver *saver() const { return m_saver; }
     // An entry of the book view dragged over / dropped on the button of `target`.
     bool outlookBtnDragOver(core::Book *target, const QObject *source) const;
     void outlookBtnDragDrop(core::Book *target);
@@ -188,6 +199,8 @@ private:
     void applyAutoSave();
     void hideStartFrame();
     bool runBookDialog(core::Book &book, bool newBookMode, bool *changed);
+    core::SaveAll::Batch prepareSaveAll();
+    void showSaveFailures(const core::SaveAll::Result &result);
     void execDialog(QDialog &dialog);
     void notAvailable(const QString &caption);
     void showMessage(QMessageBox::Icon icon, const QString &caption, const QString &text);
@@ -206,6 +219,7 @@ private:
     bool m_closed = false;
     core::IdleIndexer m_indexer;
     core::SaveAll m_saveAll;
+    BackgroundSaver *m_saver = nullptr;
 
     // Running view state, written back at shutdown.
     int m_fontSize = core::Settings{}.fontSize;

@@ -140,8 +140,9 @@ void fileSaveAs(QWidget *parent, core::Book &book, const SaveAsUi &ui)
         return;
     const std::string path = core::withSaveAsExtension(toPath(choice->fileName), choice->filterIndex);
 
+    const core::SaveAsKind kind = core::saveAsKind(path);
     core::Status status;
-    if (core::saveAsKind(path) == core::SaveAsKind::BookCopy) {
+    if (kind == core::SaveAsKind::BookCopy) {
         BusyCursor busy;
         status = core::saveBookCopy(book, path);
     } else {
@@ -149,10 +150,19 @@ void fileSaveAs(QWidget *parent, core::Book &book, const SaveAsUi &ui)
         if (!separator)
             return; // "Abbruch": nothing is written
         BusyCursor busy;
-        status = core::exportText(book, path, *separator);
+        status = core::saveBookAs(book, path, *separator);
     }
-    if (!status)
+    if (!status) {
         ui.showMessage(parent, true, kSaveAsCaption, toQString(status.message()));
+        return;
+    }
+    // The dialog may have added an extension, and the folder is easily forgotten: say where it went.
+    const QString what = kind == core::SaveAsKind::BookCopy ? QObject::tr("als Buchdatei")
+                         : kind == core::SaveAsKind::Csv    ? QObject::tr("als CSV-Datei")
+                                                            : QObject::tr("als Textdatei");
+    ui.showMessage(parent, false, kSaveAsCaption,
+                   QObject::tr("Das Buch \"%1\" wurde %2 gespeichert:\n%3")
+                       .arg(toQString(book.name), what, QDir::toNativeSeparators(fromPath(path))));
 }
 
 std::optional<std::string> fileExportHelp(QWidget *parent, core::Book &book, const SaveAsUi &ui)

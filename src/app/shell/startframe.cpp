@@ -1,5 +1,6 @@
 #include "startframe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -12,14 +13,22 @@ StartFrame::StartFrame(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("StartFrame"));
 }
 
+QStringList StartFrame::brandFolders() const
+{
+    if (!m_brandFolders.isEmpty())
+        return m_brandFolders;
+    return {QDir::currentPath(), QCoreApplication::applicationDirPath()};
+}
+
 void StartFrame::frameResize()
 {
-    const QString folder = m_brandFolder.isEmpty() ? QDir::currentPath() : m_brandFolder;
-    const QString brandFile = QDir(folder).filePath(QStringLiteral("kivbrand.bmp"));
     // Read anew every time, so a picture put there while the program runs shows at the next resize.
     QPixmap picture;
-    if (QFileInfo::exists(brandFile))
-        picture.load(brandFile);
+    for (const QString &folder : brandFolders()) {
+        const QString brandFile = QDir(folder).filePath(QStringLiteral("kivbrand.bmp"));
+        if (QFileInfo::exists(brandFile) && picture.load(brandFile))
+            break;
+    }
     m_picture = picture;
     const QSize size = m_picture.deviceIndependentSize().toSize();
     m_origin = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);

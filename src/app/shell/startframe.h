@@ -2,13 +2,15 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace kiv::app {
 
 // What the client area shows until the first book or the search is opened: "kivbrand.bmp" of the
-// current folder, centred, read anew at every resize so that a new one shows without a restart.
-// Without that file the frame shows only its background.
+// current folder, or else of the program's folder (a start from a menu or another folder),
+// centred, read anew at every resize so that a new one shows without a restart. Without that
+// file the frame shows only its background.
 //
 // Use: new StartFrame(parent) in the client area; hide it when a book or the search opens.
 class StartFrame : public QWidget {
@@ -17,8 +19,11 @@ class StartFrame : public QWidget {
 public:
     explicit StartFrame(QWidget *parent = nullptr);
 
-    // The folder searched for "kivbrand.bmp"; the process's current folder unless set (tests).
-    void setBrandFolder(const QString &folder) { m_brandFolder = folder; }
+    // The folders searched for "kivbrand.bmp", first readable picture wins; unless set (tests),
+    // the process's current folder at the time of the resize, then the program's folder.
+    void setBrandFolders(const QStringList &folders) { m_brandFolders = folders; }
+    void setBrandFolder(const QString &folder) { m_brandFolders = QStringList{folder}; }
+    QStringList brandFolders() const;
 
     const QPixmap &picture() const { return m_picture; }
     // Where the picture's top-left corner sits.
@@ -31,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_brandFolder;
+    QStringList m_brandFolders;
     QPixmap m_picture;
     QPoint m_origin;
 };

@@ -176,6 +176,27 @@ int Book::savedIndexOfId(EntryID id) const
     return index - deletedBefore;
 }
 
+Book::SavedIndexMap::SavedIndexMap(const Book &book) : m_book(book)
+{
+    m_deletedBefore.reserve(book.m_entries.size() + 1);
+    int deleted = 0;
+    for (const auto &e : book.m_entries) {
+        m_deletedBefore.push_back(deleted);
+        if (e->deleted)
+            ++deleted;
+    }
+    m_deletedBefore.push_back(deleted);
+}
+
+int Book::SavedIndexMap::operator()(EntryID id) const
+{
+    const int index = m_book.indexOfId(id);
+    if (index <= 0)
+        return index;
+    const int counted = index < static_cast<int>(m_deletedBefore.size()) ? index : static_cast<int>(m_deletedBefore.size()) - 1;
+    return index - m_deletedBefore[static_cast<size_t>(counted)];
+}
+
 std::string Book::versionText() const { return versionToText(version); }
 
 void Book::indexRange(int from, int to)

@@ -100,6 +100,17 @@ public:
     EntryID idOfEntry(const Entry *entry) const; // 0 when the entry is not in this book
     Entry *entryById(EntryID id) const { return entryAt(indexOfId(id)); }
     int savedIndexOfId(EntryID id) const;
+    // savedIndexOfId for many ids at once: counts the deleted entries in one pass, so a save
+    // maps every parent in linear time.
+    class SavedIndexMap {
+    public:
+        explicit SavedIndexMap(const Book &book);
+        int operator()(EntryID id) const;
+
+    private:
+        const Book &m_book;
+        std::vector<int> m_deletedBefore; // entry i: deleted entries at 0..i-1; one past the end too
+    };
     std::string versionText() const;
 
     // Terms

@@ -105,6 +105,7 @@ Status buildRecordData(const Book &book, std::string &out)
                                "und Adressen sind zusammen zu lang.");
     patchU32(out, 4, static_cast<std::uint32_t>(out.size()));
 
+    const Book::SavedIndexMap savedIndexOf(book);
     for (const auto &e : book.entries()) {
         if (e->deleted)
             continue;
@@ -112,7 +113,7 @@ Status buildRecordData(const Book &book, std::string &out)
         if (book.structured && !e->isTopLevel()) {
             const StructEntry *s = asStruct(*e);
             if (s)
-                parentText = std::to_string(book.savedIndexOfId(s->parent));
+                parentText = std::to_string(savedIndexOf(s->parent));
         }
         const std::size_t payload =
             e->title.size() + e->text.size() + 5 + (book.structured ? parentText.size() + 1 : 0);

@@ -87,7 +87,27 @@ private:
 
 } // namespace
 
-Status exportText(const Book &book, const std::string &fileName, std::string_view separator)
+namespace {
+
+// A CSV field: quoted when it holds the separator, a double quote, CR or LF; quotes doubled.
+void appendCsvField(std::string &out, std::string_view field, std::string_view separator)
+{
+    const bool quote = field.find_first_of("\"\r\n") != std::string_view::npos ||
+                       (!separator.empty() && field.find(separator) != std::string_view::npos);
+    if (!quote) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+Status exportLines(const Book &book, const std::string &fileName, std::string_view separator, bool csv)
 {
     auto failure = [&](const std::string &why) {
         return Status::failure("Das Buch \"" + book.name + "\" konnte nicht als Text in \"" + fileSystemText(fileName) +
@@ -104,9 +124,15 @@ Status exportText(const Book &book, const std::string &fileName, std::string_vie
     for (const auto &entry : book.entries()) {
         if (entry->deleted)
             continue;
-        buffer += entry->title;
-        buffer += separator;
-        buffer += entry->text;
+        if (csv) {
+            appendCsvField(buffer, entry->title, separator);
+            buffer += separator;
+            appendCsvField(buffer, entry->text, separator);
+        } else {
+            buffer += entry->title;
+            buffer += separator;
+            buffer += entry->text;
+        }
         buffer += "\r\n";
         if (buffer.size() >= kFlushAt) {
             if (!out.write(buffer))
@@ -117,6 +143,18 @@ Status exportText(const Book &book, const std::string &fileName, std::string_vie
     if (!out.write(buffer) || !out.commit())
         return failure(out.error());
     return {};
+}
+
+} // namespace
+
+Status exportText(const Book &book, const std::string &fileName, std::string_view separator)
+{
+    return exportLines(book, fileName, separator, false);
+}
+
+Status exportCsv(const Book &book, const std::string &fileName, std::string_view separator)
+{
+    return exportLines(book, fileName, separator, true);
 }
 
 Status readForumText(Book &book, const std::string &fileName)

@@ -1,8 +1,9 @@
 #include "librarysearch.h"
 
-#include "asciicasefinder.h"
+#include "casefinder.h"
 
-#include "core/engine/asciicase.h"
+#include "searchcase.h"
+
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
 
@@ -21,7 +22,7 @@ std::string quoted(std::string_view text)
     return out;
 }
 
-void scanBook(const Book &book, const AsciiCaseFinder &finder, SearchResult &result)
+void scanBook(const Book &book, const CaseFinder &finder, SearchResult &result)
 {
     if (book.removed)
         return;
@@ -43,7 +44,7 @@ SearchResult searchLibrary(const Lexicon &lexicon, const Book *currentBook, Sear
                            std::string_view text)
 {
     SearchResult result;
-    const AsciiCaseFinder finder(text);
+    const CaseFinder finder(text);
     if (finder.empty())
         return result;
     result.rows.reserve(kMaxSearchRows);
@@ -64,9 +65,9 @@ SearchResult searchLibrary(const Lexicon &lexicon, const Book *currentBook, Sear
 
 bool searchRowLess(const SearchRow &a, const SearchRow &b)
 {
-    if (const int c = compareTextAscii(a.bookName, b.bookName); c != 0)
+    if (const int c = compareTextSearch(a.bookName, b.bookName); c != 0)
         return c < 0;
-    return compareTextAscii(a.title, b.title) < 0;
+    return compareTextSearch(a.title, b.title) < 0;
 }
 
 std::string noHitsMessage(std::string_view typed) { return "keine Fundstellen f\xFCr " + quoted(typed); }

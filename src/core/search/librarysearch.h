@@ -39,15 +39,16 @@ struct SearchResult {
     bool empty() const { return rows.empty(); }
 };
 
-// Searches the entries' titles, then their texts as stored markup, for `text` ("a" to "z"
-// folded). `currentBook` is the book the book view shows, or null; the category and book
+// Searches the entries' titles, then their texts as stored markup, for `text`, ignoring the case
+// of every letter that has two cases (upperSearch). `currentBook` is the book the book view shows, or null; the category and book
 // scopes find nothing without one. Deleted entries and removed books are not searched: a hit
 // there would bring back what the user deleted.
 SearchResult searchLibrary(const Lexicon &lexicon, const Book *currentBook, SearchScope scope,
                            std::string_view text);
 
-// Display order: book names, then entry titles, each upper-cased ("a" to "z") and compared as
-// unsigned bytes, so "Äpfel" comes after "Zoo". Rows equal under both keys keep scan order.
+// Display order: book names, then entry titles, each upper-cased with upperSearch and compared as
+// unsigned bytes, so "Äpfel" (and "äpfel") comes after "Zoo". Rows equal under both keys keep
+// scan order.
 bool searchRowLess(const SearchRow &a, const SearchRow &b);
 
 // keine Fundstellen für "typed"  (the text as typed, not upper-cased)

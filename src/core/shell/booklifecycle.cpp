@@ -69,6 +69,7 @@ AddBookResult addFromAddress(Lexicon &lexicon, const std::string &programFolder,
     book->version = 0;
     book->updateUrl = source;
     book->mayCopy = false;
+    nameAfterFileWhenNameless(*book);
     AddBookResult r;
     r.kind = AddBookResult::Kind::Added;
     r.book = &lexicon.addBook(std::move(book));
@@ -112,6 +113,7 @@ AddBookResult addFromFile(Lexicon &lexicon, const std::string &programFolder, co
             fs::remove(fileName, ec);
         return failed(status.message());
     }
+    nameAfterFileWhenNameless(*book);
     AddBookResult r;
     r.kind = AddBookResult::Kind::Added;
     r.book = &lexicon.addBook(std::move(book));

@@ -28,6 +28,17 @@ std::string displayFileName(const std::string &path)
     return fileSystemText(name);
 }
 
+void nameAfterFileWhenNameless(Book &book)
+{
+    if (book.name.find_first_not_of(" \t") != std::string::npos || book.fileName.empty())
+        return;
+    std::string name = displayFileName(book.fileName);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    book.name = name;
+}
+
 BookProblem damagedBookProblem(int slot, const Book &book)
 {
     BookProblem p;
@@ -59,6 +70,7 @@ std::vector<BookProblem> loadLibrary(Lexicon &lexicon, const std::string &folder
         const int slot = first + i;
         Book &book = *lexicon.book(slot);
         const Status status = book.load();
+        nameAfterFileWhenNameless(book);
         if (book.damaged) {
             report(damagedBookProblem(slot, book));
         } else if (!status) {

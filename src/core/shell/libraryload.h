@@ -30,6 +30,11 @@ struct LibraryLoadCallbacks {
 std::vector<BookProblem> loadLibrary(Lexicon &lexicon, const std::string &folder,
                                      const LibraryLoadCallbacks &callbacks = {});
 
+// A book read from a file without a name (or only blanks) takes the file's name without its
+// extension, so that its message and its button say which book it is. The book is not marked
+// modified: the name reaches the file only with the next real change.
+void nameAfterFileWhenNameless(Book &book);
+
 // The message for a damaged book, exactly as the user has always seen it.
 BookProblem damagedBookProblem(int slot, const Book &book);
 

@@ -35,17 +35,73 @@ std::string SaveAll::Result::message() const
     return text;
 }
 
+std::unique_ptr<Book> snapshotForSaving(const Book &book)
+{
+    auto copy = std::make_unique<Book>(book.fileName);
+    copy->name = book.name;
+    copy->category = book.category;
+    copy->updateUrl = book.updateUrl;
+    copy->publishTarget = book.publishTarget;
+    copy->symbol = book.symbol;
+    copy->version = book.version;
+    copy->formatVersion = book.formatVersion;
+    copy->mayExport = book.mayExport;
+    copy->mayChange = book.mayChange;
+    copy->mayCopy = book.mayCopy;
+    copy->authorCopy = book.authorCopy;
+    copy->linkIntra = book.linkIntra;
+    copy->linkOut = book.linkOut;
+    copy->linkIn = book.linkIn;
+    copy->structured = book.structured;
+    copy->spareFlag = book.spareFlag;
+    copy->idBase = book.idBase;
+    copy->loading = true; // no term table to keep empty while filling
+    for (const auto &from : book.entries()) {
+        std::unique_ptr<Entry> entry;
+        if (const StructEntry *s = asStruct(*from)) {
+            auto structured = std::make_unique<StructEntry>();
+            structured->parent = s->parent;
+            entry = std::move(structured);
+        } else {
+            entry = std::make_unique<Entry>();
+        }
+        entry->assign(*from);
+        // The copy holds as many entries as the book, which held them within the limit.
+        (void)copy->addEntry(std::move(entry));
+    }
+    copy->loading = false;
+    copy->modified = true;
+    return copy;
+}
+
 SaveAll::Result SaveAll::run(Lexicon &lexicon, const Hooks &hooks)
 {
-    Result result;
+    Batch batch = prepare(lexicon, hooks);
+    write(batch);
+    return finish(batch);
+}
+
+SaveAll::Batch SaveAll::prepare(Lexicon &lexicon, const Hooks &hooks)
+{
+    Batch batch;
     if (m_running) {
-        result.skipped = true;
-        return result;
+        batch.early.skipped = true;
+        return batch;
     }
     RunningScope scope(m_running);
 
     if (hooks.commitEdit)
         hooks.commitEdit();
+
+    auto take = [&](Book *book, bool newName) {
+        Job job;
+        job.book = book;
+        job.path = book->fileName;
+        job.newName = newName;
+        job.snapshot = snapshotForSaving(*book);
+        book->modified = false;
+        batch.jobs.push_back(std::move(job));
+    };
 
     // Books without a file: ask for one, in slot order. A removed book is not offered.
     for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
@@ -56,29 +112,50 @@ SaveAll::Result SaveAll::run(Lexicon &lexicon, const Hooks &hooks)
         if (!path || path->empty())
             continue;
         if (isLibraryBookFile(lexicon, *path)) {
-            result.failures.push_back({book, "Das Buch \"" + book->name + "\" kann nicht als \"" +
-                                                 displayFileName(*path) +
-                                                 "\" gespeichert werden: die Datei geh\xF6rt zu einem anderen Buch der "
-                                                 "Bibliothek."});
+            batch.early.failures.push_back({book, "Das Buch \"" + book->name + "\" kann nicht als \"" +
+                                                      displayFileName(*path) +
+                                                      "\" gespeichert werden: die Datei geh\xF6rt zu einem anderen "
+                                                      "Buch der Bibliothek."});
             continue;
         }
         book->fileName = *path;
-        if (Status st = book->save(); !st) {
-            book->fileName.clear();
-            result.failures.push_back({book, st.message()});
-        } else {
-            ++result.written;
-        }
+        take(book, true);
     }
 
     for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
         Book *book = lexicon.book(slot);
         if (!book->modified || book->fileName.empty() || book->removed)
             continue;
-        if (Status st = book->save(); !st)
-            result.failures.push_back({book, st.message()});
-        else
+        take(book, false);
+    }
+    return batch;
+}
+
+void SaveAll::write(Batch &batch)
+{
+    for (Job &job : batch.jobs) {
+        job.status = job.snapshot->writeToFile(job.path);
+        job.fileSize = job.snapshot->fileSize;
+        job.done = true;
+        job.snapshot.reset(); // its memory goes as soon as it is written
+    }
+}
+
+SaveAll::Result SaveAll::finish(Batch &batch)
+{
+    Result result = std::move(batch.early);
+    for (Job &job : batch.jobs) {
+        if (job.done && job.status) {
+            job.book->fileSize = job.fileSize;
             ++result.written;
+            continue;
+        }
+        job.book->modified = true;
+        // An unnamed book whose first write failed is asked again next time.
+        if (job.newName && job.book->fileName == job.path)
+            job.book->fileName.clear();
+        result.failures.push_back({job.book, job.done ? job.status.message() : "Das Buch \"" + job.book->name +
+                                                                             "\" wurde nicht gespeichert."});
     }
     return result;
 }

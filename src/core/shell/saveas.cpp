@@ -52,7 +52,10 @@ std::string withSaveAsExtension(const std::string &fileName, int filterIndex)
 
 SaveAsKind saveAsKind(const std::string &fileName)
 {
-    return upperAscii(fs::path(fileName).extension().string()) == ".KIV" ? SaveAsKind::BookCopy : SaveAsKind::Text;
+    const std::string extension = upperAscii(fs::path(fileName).extension().string());
+    if (extension == ".KIV")
+        return SaveAsKind::BookCopy;
+    return extension == ".CSV" ? SaveAsKind::Csv : SaveAsKind::Text;
 }
 
 Status saveBookCopy(Book &book, const std::string &fileName)
@@ -76,8 +79,14 @@ Status saveBookCopy(Book &book, const std::string &fileName)
 
 Status saveBookAs(Book &book, const std::string &fileName, std::string_view separator)
 {
-    if (saveAsKind(fileName) == SaveAsKind::BookCopy)
+    switch (saveAsKind(fileName)) {
+    case SaveAsKind::BookCopy:
         return saveBookCopy(book, fileName);
+    case SaveAsKind::Csv:
+        return exportCsv(book, fileName, separator);
+    case SaveAsKind::Text:
+        break;
+    }
     return exportText(book, fileName, separator);
 }
 

@@ -29,10 +29,12 @@ std::string withSaveAsExtension(const std::string &fileName, int filterIndex);
 enum class SaveAsKind {
     BookCopy, // the book format
     Text,     // one line per entry: title, separator, text
+    Csv,      // the same lines with CSV quoting
 };
 
 // Only the name decides, not the chosen filter. ".kiv" counts in any letter case: a text file
-// named "Kopie.KIV" would sit in a library folder as a damaged book.
+// named "Kopie.KIV" would sit in a library folder as a damaged book. ".csv" in any case too, as
+// spreadsheets take it.
 SaveAsKind saveAsKind(const std::string &fileName);
 
 // Writes the book in its own format to `fileName`. A book without a file takes this one as its
@@ -40,7 +42,7 @@ SaveAsKind saveAsKind(const std::string &fileName);
 // it was: the copy does not save the book's own file, so its changes must still go there.
 Status saveBookCopy(Book &book, const std::string &fileName);
 
-// The writer for the name: saveBookCopy, or the text export with `separator`.
+// The writer for the name: saveBookCopy, or the text or CSV export with `separator`.
 Status saveBookAs(Book &book, const std::string &fileName, std::string_view separator);
 
 } // namespace kiv::core

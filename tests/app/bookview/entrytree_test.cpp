@@ -1,8 +1,11 @@
 #include "bookviewtestutil.h"
+#include "support/casename.h"
 
 #include <QMimeData>
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using namespace kiv;
 using test::EntryFields;

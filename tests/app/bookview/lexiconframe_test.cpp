@@ -100,7 +100,8 @@ TEST_P(EntryKeys, insertAndDeleteAskForTheCommandsOnlyWhenTheBookCanChange)
     EXPECT_EQ(deleteEntry, canChange ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(CanChange, EntryKeys, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(CanChange, EntryKeys, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "mayChange" : "mayNotChange"); });
 
 TEST(Header, doubleClickAsksForTheBookProperties)
 {

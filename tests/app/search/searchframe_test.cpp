@@ -2,6 +2,7 @@
 
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
+#include "support/casename.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,8 @@ using kiv::app::SearchFrame;
 using kiv::core::SearchScope;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 struct Hit {
     core::EntryID id = 0;
@@ -169,7 +172,7 @@ TEST_P(SearchFrameMessageTest, nothingFoundShowsTheTypedTextAsTyped)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchFrameMessageTest,
-    ::testing::Values(MessageCase{"empty", ""}, MessageCase{"umlautsDoNotFold", QStringLiteral("äpfel")},
+    ::testing::Values(MessageCase{"empty", ""}, MessageCase{"sharpSIsNotSs", QStringLiteral("Stra\u00DFe")},
                       MessageCase{"markupStaysText", QStringLiteral("<b>nichts</b>")},
                       // No book can hold the arrow; it must not turn into a "?" that matches "Haus?".
                       MessageCase{"notInCodePage", QStringLiteral("Haus\u2192")}),
@@ -250,6 +253,13 @@ TEST_F(SearchFrameTest, listHoldsTheFirst101MatchesInScanOrder)
     EXPECT_EQ(m_frame.lastMatchCount(), 150u);
     EXPECT_EQ(rows().front(), "Groß|E049");
     EXPECT_EQ(rows().back(), "Groß|E149");
+}
+
+TEST_F(SearchFrameTest, umlautsIgnoreCase_andTheMarkedTextIsUpperCasedAlike)
+{
+    search(QStringLiteral("äPFEL"));
+    EXPECT_EQ(rows(), (std::vector<QString>{"Alpha|Äpfel"}));
+    EXPECT_EQ(m_frame.searchText(), "\xC4PFEL");
 }
 
 TEST_F(SearchFrameTest, enterInTheEditSearchesAndTheCloseButtonHides)

@@ -4,6 +4,7 @@
 #include "core/engine/lexicon.h"
 
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,6 +20,8 @@ using namespace kiv;
 using kiv::test::TempDir;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 struct Shown {
     QMessageBox::Icon icon;

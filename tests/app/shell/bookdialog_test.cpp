@@ -5,6 +5,7 @@
 #include "core/engine/lexicon.h"
 
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,6 +22,8 @@ using namespace kiv;
 using kiv::test::TempDir;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 QStringList itemsOf(const QComboBox *combo)
 {

@@ -1,11 +1,14 @@
 #include "app/shell/aboutform.h"
 #include "app/shell/controlbar.h"
+#include "app/shell/germanlocale.h"
 #include "app/shell/startframe.h"
 
 #include "core/shell/gradient.h"
 
 #include "support/tempdir.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +62,59 @@ TEST(StartFrame, brandFileIsCentredAndReadAgainAtEveryResize)
     // Smaller than the picture: the origin goes negative, rounding toward zero.
     frame.resize(20, 11);
     EXPECT_EQ(frame.pictureOrigin(), QPoint(-5, -4));
+}
+
+// Started from another folder, the program still finds the picture beside itself.
+TEST(StartFrame, currentFolderFirstThenProgramFolder)
+{
+    TempDir current;
+    TempDir program;
+    app::StartFrame frame;
+    frame.setBrandFolders({QString::fromStdString(current.path()), QString::fromStdString(program.path())});
+    QImage brand(12, 10, QImage::Format_RGB32);
+    brand.fill(Qt::blue);
+    ASSERT_TRUE(brand.save(QString::fromStdString(program.file("kivbrand.bmp")), "BMP"));
+    frame.resize(100, 100);
+    frame.frameResize();
+    EXPECT_EQ(frame.picture().size(), QSize(12, 10));
+
+    ASSERT_TRUE(brand.scaled(20, 16).save(QString::fromStdString(current.file("kivbrand.bmp")), "BMP"));
+    frame.frameResize();
+    EXPECT_EQ(frame.picture().size(), QSize(20, 16));
+
+    // An unreadable picture in the current folder does not hide the good one.
+    test::writeFile(current.file("kivbrand.bmp"), "kein Bild");
+    frame.frameResize();
+    EXPECT_EQ(frame.picture().size(), QSize(12, 10));
+
+    app::StartFrame plain;
+    EXPECT_EQ(plain.brandFolders(), (QStringList{QDir::currentPath(), QCoreApplication::applicationDirPath()}));
+}
+
+// The file dialogs' dates follow the time category of the environment, read by Qt at start.
+TEST(GermanLocale, timeCategoryIsGerman_otherCategoriesKeepTheUsersChoice)
+{
+    const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LANG"), qgetenv("LC_TIME")};
+    qputenv("LC_ALL", "en_GB.UTF-8");
+    qputenv("LANG", "C.UTF-8");
+    app::useGermanDatesInToolkitDialogs();
+    EXPECT_EQ(qgetenv("LC_TIME"), "de_DE.UTF-8");
+    EXPECT_FALSE(qEnvironmentVariableIsSet("LC_ALL")) << "LC_ALL would override the time category";
+    EXPECT_EQ(qgetenv("LANG"), "en_GB.UTF-8");
+
+    qunsetenv("LC_ALL");
+    qputenv("LANG", "fr_FR.UTF-8");
+    app::useGermanDatesInToolkitDialogs();
+    EXPECT_EQ(qgetenv("LANG"), "fr_FR.UTF-8");
+    EXPECT_EQ(qgetenv("LC_TIME"), "de_DE.UTF-8");
+
+    const char *names[] = {"LC_ALL", "LANG", "LC_TIME"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
+    }
 }
 
 TEST(StartFrame, unreadableBrandFileLeavesTheFrameEmpty)

@@ -4,6 +4,7 @@
 #include "core/shell/helpsourcewriter.h"
 
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ using kiv::test::readFile;
 using kiv::test::TempDir;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 struct Message {
     bool error = false;
@@ -104,7 +107,10 @@ TEST_F(SaveAsFlowTest, kivNameWritesACopyWithoutAskingForASeparator)
     choose("Kopie", 0);
     app::fileSaveAs(nullptr, m_book, m_fake.ui());
     EXPECT_EQ(m_fake.separatorDialogs, 0);
-    EXPECT_TRUE(m_fake.messages.empty());
+    ASSERT_EQ(m_fake.messages.size(), 1u);
+    EXPECT_FALSE(m_fake.messages[0].error);
+    EXPECT_EQ(m_fake.messages[0].text, QString::fromStdString("Das Buch \"Eigen\" wurde als Buchdatei gespeichert:\n" +
+                                                              m_dir.file("Kopie.kiv")));
     core::Book copy(m_dir.file("Kopie.kiv"));
     ASSERT_TRUE(copy.load().ok());
     EXPECT_EQ(copy.entryCount(), 2);
@@ -127,8 +133,12 @@ TEST_P(SaveAsFlowTextTest, otherNamesExportTextWithTheSeparatorOfTheDialog)
     m_fake.separator = "\xA7";
     app::fileSaveAs(nullptr, m_book, m_fake.ui());
     EXPECT_EQ(m_fake.separatorDialogs, 1);
-    EXPECT_TRUE(m_fake.messages.empty());
     EXPECT_EQ(readFile(m_dir.file(GetParam().file)), "A\xA7x\r\nB\xA7<B>y</B>\r\n");
+    // The message names the file the dialog's extension made.
+    ASSERT_EQ(m_fake.messages.size(), 1u);
+    EXPECT_FALSE(m_fake.messages[0].error);
+    EXPECT_TRUE(m_fake.messages[0].text.endsWith(":\n" + QString::fromStdString(m_dir.file(GetParam().file))))
+        << m_fake.messages[0].text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAsFlowTextTest,
@@ -138,6 +148,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveAsFlowTextTest,
                                            TextCase{"txtNameWithBookFilter", "Kopie.txt", 0, "Kopie.txt"},
                                            TextCase{"otherExtension", "Kopie.dat", 0, "Kopie.dat"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A spreadsheet must get one row per entry and every umlaut back.
+TEST_F(SaveAsFlowTest, csvNameWritesQuotedCsvAndSaysSo)
+{
+    addEntry("\xC4pfel", "rot; \"s\xFC\xDF\"<BR>\r\ngr\xFCn");
+    choose("Obst.csv", 0);
+    app::fileSaveAs(nullptr, m_book, m_fake.ui());
+    EXPECT_EQ(readFile(m_dir.file("Obst.csv")),
+              "A;x\r\nB;<B>y</B>\r\n\xC4pfel;\"rot; \"\"s\xFC\xDF\"\"<BR>\r\ngr\xFCn\"\r\n");
+    ASSERT_EQ(m_fake.messages.size(), 1u);
+    EXPECT_TRUE(m_fake.messages[0].text.contains("als CSV-Datei"));
+}
 
 TEST_F(SaveAsFlowTest, cancelledSeparatorWritesNothingAndFailuresAreShown)
 {

@@ -1,5 +1,6 @@
 #include "app/topic/helppanel.h"
 #include "app/topic/helprichedit.h"
+#include "support/casename.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -24,6 +25,8 @@
 
 namespace kiv::app {
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 // ---- Links following an edit ----
 

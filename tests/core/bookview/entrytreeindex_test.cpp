@@ -1,6 +1,7 @@
 #include "core/bookview/entrytreeindex.h"
 #include "core/bookview/statustext.h"
 #include "core/engine/book.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using namespace kiv::core;
 

@@ -1,6 +1,7 @@
 #include "core/bookview/statustext.h"
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using namespace kiv::core;
 

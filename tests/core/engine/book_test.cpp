@@ -4,13 +4,18 @@
 #include "core/engine/lexicon.h"
 #include "core/engine/uniquefilename.h"
 #include "core/engine/version.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace kiv::core;
 using kiv::test::addEntry;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 Lexicon libraryOfBooks(int n, int entriesEach)
 {
@@ -92,6 +97,43 @@ TEST(Book, savedIndexSkipsDeletedEntries)
     EXPECT_EQ(book.savedIndexOfId(book.idOfIndex(0)), 0);
 }
 
+// Saving maps every parent to its position in the file once per save; a scan per entry made a
+// chain of 60,000 entries take many seconds.
+TEST(Book, longChainOfSubEntries_savesQuicklyWithParentsInFilePositions)
+{
+    constexpr int kCount = 60000;
+    kiv::test::TempDir dir;
+    Book book;
+    book.structured = true;
+    for (int i = 0; i < kCount; ++i)
+        addEntry(book, "e" + std::to_string(i), {}, i == 0 ? 0 : book.idOfIndex(i - 1));
+    // Deleted entries shift the positions of everything after them; a parent outside the book
+    // (as a damaged file may give) keeps the arithmetic it always had.
+    for (int i = 5; i < kCount; i += 997)
+        book.entryAt(i)->deleted = true;
+    asStruct(*book.entryAt(kCount - 1))->parent = book.idOfIndex(kCount + 3);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(book.writeToFile(dir.file("kette.kiv")));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0) << "parent mapping is not linear";
+
+    Book loaded(dir.file("kette.kiv"));
+    ASSERT_TRUE(loaded.load());
+    int written = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const Entry &e = *book.entryAt(i);
+        if (e.deleted)
+            continue;
+        const StructEntry *s = asStruct(*loaded.entryAt(written));
+        ASSERT_NE(s, nullptr);
+        const EntryID parent = asStruct(e)->parent;
+        EXPECT_EQ(s->parent, parent == 0 ? 0 : loaded.idOfIndex(book.savedIndexOfId(parent))) << "entry " << i;
+        ++written;
+    }
+    EXPECT_EQ(written, loaded.entryCount());
+}
+
 TEST(Book, setNameKeepsTermsButAppendingEmptiesThem)
 {
     Book book;
@@ -143,6 +185,7 @@ TEST(Book, permissionsYieldToTheAuthorCopy)
 }
 
 struct VersionCase {
+    const char *name;
     const char *text;
     std::int32_t version;
 };
@@ -155,10 +198,13 @@ TEST_P(TextToVersion, parses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextToVersion,
-                         testing::Values(VersionCase{"1.05", 261}, VersionCase{"1.5", 261}, VersionCase{"", 256},
-                                         VersionCase{"?", 256}, VersionCase{"7", 263}, VersionCase{"2.10", 522},
-                                         VersionCase{".3", 259}, VersionCase{"x.y", 256},
-                                         VersionCase{"0.00", 0}));
+                         testing::Values(VersionCase{"twoMinorDigits", "1.05", 261},
+                                         VersionCase{"oneMinorDigit", "1.5", 261}, VersionCase{"empty", "", 256},
+                                         VersionCase{"notANumber", "?", 256}, VersionCase{"noDot", "7", 263},
+                                         VersionCase{"twoTen", "2.10", 522}, VersionCase{"noMajor", ".3", 259},
+                                         VersionCase{"lettersBothSides", "x.y", 256},
+                                         VersionCase{"zero", "0.00", 0}),
+                         kiv::test::CaseName{});
 
 TEST(VersionToText, writesTwoMinorDigits)
 {

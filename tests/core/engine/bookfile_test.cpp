@@ -3,6 +3,7 @@
 
 #include "core/engine/bookformat.h"
 #include "core/engine/lexicon.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -19,6 +20,8 @@ using kiv::test::TempDir;
 using kiv::test::writeFile;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 std::string u32(std::uint32_t v)
 {

@@ -1,6 +1,7 @@
 #include "support/tempdir.h"
 
 #include "core/engine/bufferedfile.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ using kiv::test::TempDir;
 using kiv::test::writeFile;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 constexpr std::size_t kBlock = BufferedFile::kBufferSize;
 

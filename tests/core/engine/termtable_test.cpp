@@ -1,4 +1,5 @@
 #include "core/engine/termtable.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 using kiv::core::TermTable;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 struct LookupCase {
     const char *name;

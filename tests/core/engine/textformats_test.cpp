@@ -2,6 +2,7 @@
 #include "support/tempdir.h"
 
 #include "core/engine/textformats.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ using kiv::test::TempDir;
 using kiv::test::writeFile;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 std::vector<std::string> folderListing(const std::string &folder)
 {
@@ -47,6 +50,56 @@ TEST(ExportText, oneLinePerLiveEntryWrittenAsItIs)
     ASSERT_TRUE(exportText(book, dir.file("tab.txt"), "\t"));
     EXPECT_EQ(readFile(dir.file("tab.txt")).substr(0, 9), "A\tx\r\nB\t\r\n");
     EXPECT_FALSE(book.modified) << "exporting does not change the book";
+}
+
+// ---- CSV export
+
+struct CsvCase {
+    const char *name;
+    std::string title;
+    std::string text;
+    std::string separator;
+    std::string line;
+};
+
+class ExportCsv : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(ExportCsv, quotesOnlyFieldsThatNeedIt)
+{
+    const CsvCase &c = GetParam();
+    TempDir dir;
+    Book book;
+    addEntry(book, c.title, c.text);
+    ASSERT_TRUE(exportCsv(book, dir.file("out.csv"), c.separator));
+    EXPECT_EQ(readFile(dir.file("out.csv")), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportCsv,
+    ::testing::Values(CsvCase{"plainFields", "A", "<B>x</B>", ";", "A;<B>x</B>\r\n"},
+                      CsvCase{"separatorInText", "A", "x;y", ";", "A;\"x;y\"\r\n"},
+                      CsvCase{"separatorInTitle", "T;1", "x", ";", "\"T;1\";x\r\n"},
+                      CsvCase{"quotesDoubled", "Zitat \"a\"", "x", ";", "\"Zitat \"\"a\"\"\";x\r\n"},
+                      CsvCase{"lineBreakInText", "A", "a\r\nb", ";", "A;\"a\r\nb\"\r\n"},
+                      CsvCase{"loneCr", "A", "a\rb", ";", "A;\"a\rb\"\r\n"},
+                      CsvCase{"loneLf", "A", "a\nb", ";", "A;\"a\nb\"\r\n"},
+                      CsvCase{"umlautsAsTheyAre", "\xC4pfel", "gr\xFCn und s\xFC\xDF", ";",
+                              "\xC4pfel;gr\xFCn und s\xFC\xDF\r\n"},
+                      CsvCase{"commaIsNoSeparatorHere", "a,b", "c", ";", "a,b;c\r\n"},
+                      CsvCase{"tabSeparator", "a\tb", "c d", "\t", "\"a\tb\"\tc d\r\n"},
+                      CsvCase{"longSeparator", "a||b", "c|d", "||", "\"a||b\"||c|d\r\n"},
+                      CsvCase{"emptyFields", "", "", ";", ";\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ExportCsvBook, oneRowPerLiveEntry)
+{
+    TempDir dir;
+    Book book;
+    addEntry(book, "A", "x");
+    addEntry(book, "weg", "geloescht").deleted = true;
+    addEntry(book, "B", "y");
+    ASSERT_TRUE(exportCsv(book, dir.file("out.csv"), ";"));
+    EXPECT_EQ(readFile(dir.file("out.csv")), "A;x\r\nB;y\r\n");
 }
 
 TEST(ExportText, emptyBookGivesAnEmptyFile)

@@ -53,16 +53,18 @@ protected:
 
 using Rows = std::vector<std::string>;
 
-TEST_F(LibrarySearchTest, matchesTitleOrMarkupOnceFoldingOnlyAsciiLetters)
+TEST_F(LibrarySearchTest, matchesTitleOrMarkupOnceIgnoringLetterCase)
 {
     addBook("Bau", "", {{"Hausbau", "Steine"},
                         {"Dach", "ein Haus hat ein Dach"},
                         {"Haus", "Haus und Hof"}, // title and text: one row
                         {"\xC4pfel", "Obst"},
+                        {"Wien", "liegt in \xD6sterreich"},
                         {"Zeilen", "eins<br>zwei"},
                         {"Fett", "<B>dick</B>"}});
     EXPECT_EQ(rows(nullptr, SearchScope::AllBooks, "haus"), (Rows{"Bau/Dach", "Bau/Haus", "Bau/Hausbau"}));
-    EXPECT_EQ(rows(nullptr, SearchScope::AllBooks, "\xE4pfel"), Rows{});
+    EXPECT_EQ(rows(nullptr, SearchScope::AllBooks, "\xE4pfel"), Rows{"Bau/\xC4pfel"});
+    EXPECT_EQ(rows(nullptr, SearchScope::AllBooks, "\xF6sterreich"), Rows{"Bau/Wien"});
     // The text is searched as stored, so tag names match.
     EXPECT_EQ(rows(nullptr, SearchScope::AllBooks, "BR"), Rows{"Bau/Zeilen"});
     EXPECT_EQ(rows(nullptr, SearchScope::AllBooks, "b>d"), Rows{"Bau/Fett"});
@@ -109,6 +111,7 @@ TEST_F(LibrarySearchTest, moreThan101HitsKeepTheFirst101InScanOrderSortedForDisp
     EXPECT_EQ(result.rows.back().bookName + result.rows.back().title, "bT1099");
 }
 
+// "äh" and "Äh" are the same key now, so they keep their scan order; both still sort after "Z".
 TEST_F(LibrarySearchTest, rowsSortByUpperCasedBookNameThenTitleAsUnsignedBytes)
 {
     addBook("beta", "", {{"x", "k"}});
@@ -116,7 +119,7 @@ TEST_F(LibrarySearchTest, rowsSortByUpperCasedBookNameThenTitleAsUnsignedBytes)
     addBook("Zoo", "", {{"x", "k"}});
     addBook("Alpha", "", {{"zwei", "k"}, {"Eins", "k"}, {"\xE4" "h", "k"}, {"\xC4h", "k"}});
     EXPECT_EQ(rows(nullptr, SearchScope::AllBooks, "k"),
-              (Rows{"Alpha/Eins", "Alpha/zwei", "Alpha/\xC4h", "Alpha/\xE4h", "beta/x", "Zoo/x", "\xC4pfel/x"}));
+              (Rows{"Alpha/Eins", "Alpha/zwei", "Alpha/\xE4h", "Alpha/\xC4h", "beta/x", "Zoo/x", "\xC4pfel/x"}));
 }
 
 TEST_F(LibrarySearchTest, rowsEqualUnderBothKeysKeepScanOrder)

@@ -1,6 +1,7 @@
 #include "core/engine/book.h"
 #include "core/engine/codec.h"
 #include "core/shell/actionenabling.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ using namespace kiv::core;
 using A = ActionId;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 // The actions whose enabled state follows a rule; every other one is always enabled.
 const std::vector<A> kRuled = {A::FileExport,      A::FileExportHelp, A::FilePublish, A::EditNewEntry,  A::EditNewSubEntry,
@@ -50,8 +53,6 @@ struct EnablingCase {
     std::function<ActionState()> state;
     std::vector<A> enabled; // exactly these of the ruled actions
 };
-
-std::ostream &operator<<(std::ostream &os, const EnablingCase &c) { return os << c.name; }
 
 class EnablingTable : public ::testing::TestWithParam<EnablingCase> {};
 

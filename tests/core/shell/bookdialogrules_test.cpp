@@ -2,6 +2,7 @@
 #include "core/shell/bookdialogrules.h"
 
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ TEST(BookDialogRulesTest, categoryList)
     EXPECT_EQ(bookDialogCategoryIndex(items, "PRIVAT"), 0);
     EXPECT_EQ(bookDialogCategoryIndex(items, ""), -1);
 }
+
+using kiv::test::PrintTo; // table cases print as their names
 
 struct OkCase {
     const char *name;

@@ -145,6 +145,19 @@ TEST(BookLifecycleTest, addFileOfProgramFolder_notYetInLibrary_isLoadedInPlace)
     EXPECT_EQ(std::distance(fs::directory_iterator(library.path()), fs::directory_iterator()), 1);
 }
 
+TEST(BookLifecycleTest, namelessFile_isAddedUnderTheNameOfItsCopy)
+{
+    TempDir library;
+    TempDir elsewhere;
+    writeBookFile(elsewhere.file("Ohne.kiv"), "", {"a"});
+    writeBookFile(library.file("Ohne.kiv"), "Belegt", {"b"}); // the copy becomes Ohne1.kiv
+    Lexicon lexicon;
+    const AddBookResult r = addBookFromSource(lexicon, library.path(), elsewhere.file("Ohne.kiv"));
+    ASSERT_EQ(r.kind, AddBookResult::Kind::Added) << r.message;
+    EXPECT_EQ(r.book->name, "Ohne1");
+    EXPECT_FALSE(r.book->modified);
+}
+
 TEST(BookLifecycleTest, unreadableOrMissingSource_addsNothingAndLeavesNoCopy)
 {
     TempDir library, elsewhere;

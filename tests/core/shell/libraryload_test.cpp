@@ -2,6 +2,7 @@
 #include "core/shell/libraryload.h"
 
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ using namespace kiv::core;
 using kiv::test::TempDir;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 void writeBook(const std::string &path, const std::string &name, int entries)
 {
@@ -87,6 +90,25 @@ TEST(LibraryLoadTest, damagedBooks_reportedInSlotOrder_withExactText)
     EXPECT_FALSE(beta.modified);
     EXPECT_GT(beta.entryCount(), 0);
     EXPECT_LT(beta.entryCount(), 30);
+}
+
+// Without a name the message read 'Das Buch " " wurde beschädigt' and the button was blank.
+TEST(LibraryLoadTest, namelessBooks_takeTheirFileName_damagedOrNot)
+{
+    TempDir dir;
+    writeDamagedBook(dir.file("kaputt.kiv"), "");
+    writeBook(dir.file("leer.kiv"), "  ", 1);
+    writeBook(dir.file("ok.kiv"), "Benannt", 1);
+
+    Lexicon lexicon;
+    const std::vector<BookProblem> problems = loadLibrary(lexicon, dir.path());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text.substr(0, 38), "Das Buch \"kaputt \" wurde besch\xE4" "digt.\r\n");
+    EXPECT_EQ(lexicon.book(0)->name, "kaputt");
+    EXPECT_EQ(lexicon.book(1)->name, "leer");
+    EXPECT_EQ(lexicon.book(2)->name, "Benannt");
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_FALSE(lexicon.book(slot)->modified) << slot;
 }
 
 TEST(LibraryLoadTest, unreadableBook_isReportedAndHidden_andLoadGoesOn)

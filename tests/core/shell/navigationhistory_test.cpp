@@ -1,5 +1,6 @@
 #include "core/engine/lexicon.h"
 #include "core/shell/navigationhistory.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 using namespace kiv::core;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 // Entries "A" to "Z" in the first book, "a" to "z" in the second; every letter names the entry
 // whose title it is.
@@ -111,8 +114,6 @@ struct HistoryCase {
     const char *forward;
     const char *shown; // targets handed to goToTopic, in order
 };
-
-std::ostream &operator<<(std::ostream &os, const HistoryCase &c) { return os << c.name; }
 
 class HistoryTable : public ::testing::TestWithParam<HistoryCase> {};
 
@@ -253,8 +254,6 @@ struct JumpCase {
     bool show;
     bool switchBook;
 };
-
-std::ostream &operator<<(std::ostream &os, const JumpCase &c) { return os << c.name; }
 
 class GoToTopicTable : public ::testing::TestWithParam<JumpCase> {};
 

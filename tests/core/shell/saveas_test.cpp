@@ -3,6 +3,7 @@
 
 #include "core/engine/booktestutil.h"
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,10 @@ TEST(SaveAsTest, filtersInDialogOrder)
     EXPECT_EQ(filters[2].pattern, "*.csv");
 }
 
+using kiv::test::PrintTo; // table cases print as their names
+
 struct ExtensionCase {
+    const char *name;
     const char *typed;
     int filter;
     const char *expected;
@@ -37,22 +41,25 @@ TEST_P(SaveAsExtensionTest, nameWithoutExtensionGetsTheFiltersOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAsExtensionTest,
-                         ::testing::Values(ExtensionCase{"/d/Kopie", 0, "/d/Kopie.kiv"},
-                                           ExtensionCase{"/d/Kopie", 1, "/d/Kopie.txt"},
-                                           ExtensionCase{"/d/Kopie", 2, "/d/Kopie.csv"},
-                                           ExtensionCase{"/d/Kopie.txt", 0, "/d/Kopie.txt"},
-                                           ExtensionCase{"/d/Kopie.kiv", 2, "/d/Kopie.kiv"},
-                                           ExtensionCase{"/d/Kopie.", 1, "/d/Kopie."},
-                                           ExtensionCase{"/d.v2/Kopie", 1, "/d.v2/Kopie.txt"},
-                                           ExtensionCase{"/d/.profil", 1, "/d/.profil.txt"},
-                                           ExtensionCase{"/d/Kopie", 3, "/d/Kopie"},
-                                           ExtensionCase{"", 0, ""}));
+                         ::testing::Values(ExtensionCase{"bookFilter", "/d/Kopie", 0, "/d/Kopie.kiv"},
+                                           ExtensionCase{"txtFilter", "/d/Kopie", 1, "/d/Kopie.txt"},
+                                           ExtensionCase{"csvFilter", "/d/Kopie", 2, "/d/Kopie.csv"},
+                                           ExtensionCase{"ownExtensionKept", "/d/Kopie.txt", 0, "/d/Kopie.txt"},
+                                           ExtensionCase{"kivKeptUnderCsvFilter", "/d/Kopie.kiv", 2, "/d/Kopie.kiv"},
+                                           ExtensionCase{"loneDotIsAnExtension", "/d/Kopie.", 1, "/d/Kopie."},
+                                           ExtensionCase{"dotInFolderOnly", "/d.v2/Kopie", 1, "/d.v2/Kopie.txt"},
+                                           ExtensionCase{"hiddenNameIsNoExtension", "/d/.profil", 1, "/d/.profil.txt"},
+                                           ExtensionCase{"filterOutsideList", "/d/Kopie", 3, "/d/Kopie"},
+                                           ExtensionCase{"emptyName", "", 0, ""}),
+                         kiv::test::CaseName{});
 
-TEST(SaveAsTest, onlyAKivExtensionInAnyCaseGivesABookCopy)
+TEST(SaveAsTest, kivAndCsvExtensionsInAnyCasePickTheirWriter_allElseIsText)
 {
     for (const char *name : {"a.kiv", "/d/a.KIV", "a.Kiv"})
         EXPECT_EQ(saveAsKind(name), SaveAsKind::BookCopy) << name;
-    for (const char *name : {"a.txt", "a.csv", "a.kiv.txt", "a", "/d/kiv", "/d.kiv/a"})
+    for (const char *name : {"a.csv", "/d/a.CSV", "a.kiv.csv"})
+        EXPECT_EQ(saveAsKind(name), SaveAsKind::Csv) << name;
+    for (const char *name : {"a.txt", "a.kiv.txt", "a.csv.txt", "a", "/d/kiv", "/d.kiv/a", "/d/csv", "/d.csv/a"})
         EXPECT_EQ(saveAsKind(name), SaveAsKind::Text) << name;
 }
 
@@ -125,6 +132,14 @@ TEST_F(SaveBookCopyTest, textNameWritesOneLinePerEntryWithTheSeparator)
     EXPECT_TRUE(m_book.modified);
 
     // Any separator text, also several characters or none.
-    ASSERT_TRUE(saveBookAs(m_book, m_dir.file("Kopie.csv"), " | ").ok());
-    EXPECT_EQ(readFile(m_dir.file("Kopie.csv")), "A | x\r\nB | \r\n");
+    ASSERT_TRUE(saveBookAs(m_book, m_dir.file("Kopie.dat"), " | ").ok());
+    EXPECT_EQ(readFile(m_dir.file("Kopie.dat")), "A | x\r\nB | \r\n");
+}
+
+TEST_F(SaveBookCopyTest, csvNameWritesRealCsv)
+{
+    m_book.entryAt(1)->text = "eins; \"zwei\"\r\ndrei";
+    ASSERT_TRUE(saveBookAs(m_book, m_dir.file("Kopie.csv"), ";").ok());
+    EXPECT_EQ(readFile(m_dir.file("Kopie.csv")), "A;x\r\nB;\"eins; \"\"zwei\"\"\r\ndrei\"\r\n");
+    EXPECT_TRUE(m_book.modified);
 }

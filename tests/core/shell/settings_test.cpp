@@ -1,5 +1,6 @@
 #include "core/shell/memorysettingsstore.h"
 #include "core/shell/settings.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 using namespace kiv::core;
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 // Remembers every call in order, on top of a memory store.
 class RecordingStore : public MemorySettingsStore {

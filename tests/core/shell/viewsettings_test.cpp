@@ -2,6 +2,7 @@
 #include "core/shell/fontsizes.h"
 #include "core/shell/settings.h"
 #include "core/shell/setupdialogrules.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,10 @@ TEST(FontSizesTest, fiveStepsInMenuOrder)
     EXPECT_TRUE(fontSizeStep(kDefaultFontSizeStep));
 }
 
+using kiv::test::PrintTo; // table cases print as their names
+
 struct MinutesCase {
+    const char *name;
     const char *text;
     int typed;   // the period's minutes while typing
     int settled; // after the field lost the focus
@@ -43,14 +47,15 @@ TEST_P(AutoSaveMinutesTable, typedThenSettled)
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupDialogRules, AutoSaveMinutesTable,
-                         ::testing::Values(MinutesCase{"10", 10, 10, 600000},
-                                           MinutesCase{"0", 0, 1, 0}, // a period of 0 never fires
-                                           MinutesCase{"99", 99, 60, 5940000},
-                                           MinutesCase{"", 1, 1, 60000},
-                                           MinutesCase{"abc", 1, 1, 60000},
-                                           MinutesCase{"5x", 1, 1, 60000},
-                                           MinutesCase{" 7 ", 7, 7, 420000},
-                                           MinutesCase{"-3", -3, 1, 0}));
+                         ::testing::Values(MinutesCase{"ten", "10", 10, 10, 600000},
+                                           MinutesCase{"zero", "0", 0, 1, 0}, // a period of 0 never fires
+                                           MinutesCase{"aboveSixty", "99", 99, 60, 5940000},
+                                           MinutesCase{"empty", "", 1, 1, 60000},
+                                           MinutesCase{"letters", "abc", 1, 1, 60000},
+                                           MinutesCase{"trailingLetter", "5x", 1, 1, 60000},
+                                           MinutesCase{"blanksAround", " 7 ", 7, 7, 420000},
+                                           MinutesCase{"negative", "-3", -3, 1, 0}),
+                         kiv::test::CaseName{});
 
 TEST(SetupDialogRulesTest, captionRadioButtons)
 {

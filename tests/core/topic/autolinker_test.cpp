@@ -1,6 +1,7 @@
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
 #include "core/topic/autolinker.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using namespace kiv::core;
 

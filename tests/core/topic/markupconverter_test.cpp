@@ -1,6 +1,7 @@
 #include "core/topic/markupconverter.h"
 
 #include "core/topic/topictestutil.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace kiv::core {
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using topictest::roundTrip;
 using topictest::show;

@@ -1,4 +1,5 @@
 #include "core/topic/rtfrenderer.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 
 namespace kiv::core {
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 constexpr CharFormat kExportFont{{}, 10, kBlack};
 const std::string kBullet =

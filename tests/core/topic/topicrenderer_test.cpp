@@ -2,6 +2,7 @@
 
 #include "core/topic/entities.h"
 #include "core/topic/topictestutil.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace kiv::core {
 namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
 
 using topictest::annotate;
 using topictest::paragraphs;

@@ -6,18 +6,18 @@
 
 namespace kiv::core {
 
-// Finds one search text in many texts, folding only "a" to "z": "haus" finds "Hausbau", "äpfel"
-// does not find "Äpfel". Made once per search; a scan neither copies nor allocates.
+// Finds one search text in many texts, ignoring letter case as upperSearch does: "haus" finds
+// "Hausbau", "äpfel" finds "Äpfel". Made once per search; a scan neither copies nor allocates.
 //
 // The scan is bound by checking candidates, not by memory: it first looks for positions where
 // the needle's first and last bytes both fit, 16 positions at a time with SSE2, and compares
 // only those. German text fits common letters so often ("sch...e") that a third byte, the
 // needle's rarest inner one, takes part in that first look too.
-class AsciiCaseFinder {
+class CaseFinder {
 public:
-    explicit AsciiCaseFinder(std::string_view needle);
+    explicit CaseFinder(std::string_view needle);
 
-    // The needle upper-cased ("a" to "z" only), as the topic panel marks it.
+    // The needle upper-cased, as the topic panel marks it.
     const std::string &upperNeedle() const { return m_upper; }
     bool empty() const { return m_upper.empty(); }
 
@@ -32,7 +32,7 @@ private:
 
     std::string m_upper;
     // A byte b fits the first (last) needle byte when (b | mask) == value: for a letter the mask
-    // is 0x20 and the value the lower-case letter, which admits exactly its two cases.
+    // holds the bits in which its two cases differ, which admits both.
     unsigned char m_firstMask = 0;
     unsigned char m_firstValue = 0;
     unsigned char m_lastMask = 0;
@@ -46,6 +46,9 @@ private:
     alignas(16) unsigned char m_headMask[16] = {};
     alignas(16) unsigned char m_headValue[16] = {};
     unsigned m_headBits = 0;
+    // Every fit admits exactly the two cases (false with "ÿ" in the needle): a candidate that
+    // passes the fits needs no byte-wise check of what they covered.
+    bool m_exactFits = true;
 };
 
 } // namespace kiv::core

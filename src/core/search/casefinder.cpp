@@ -1,6 +1,6 @@
-#include "asciicasefinder.h"
+#include "casefinder.h"
 
-#include "core/engine/asciicase.h"
+#include "searchcase.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,13 +12,14 @@
 namespace kiv::core {
 namespace {
 
-constexpr bool isAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// (b | mask) == value admits exactly the two cases of a letter, and only the byte itself otherwise.
-void fitOf(unsigned char c, unsigned char &mask, unsigned char &value)
+// (b | mask) == value admits both cases of a letter, and only the byte itself otherwise. The two
+// cases of most letters differ in one bit and the fit is exact; "ÿ" and "Ÿ" differ in two, so
+// their fit also admits two other bytes and returns false for "exact".
+bool fitOf(unsigned char c, unsigned char &mask, unsigned char &value)
 {
-    mask = isAsciiLetter(c) ? 0x20 : 0;
+    mask = static_cast<unsigned char>(c ^ static_cast<unsigned char>(otherCase(static_cast<char>(c))));
     value = static_cast<unsigned char>(c | mask);
+    return (mask & (mask - 1)) == 0;
 }
 
 // How common a byte is in German text, higher is more common: letters by their usual order of
@@ -28,16 +29,21 @@ int commonness(unsigned char c)
     constexpr std::string_view kLettersByFrequency = "QXYJVPZKFWBOMGCLUHDTARSINE";
     if (c == ' ')
         return 100;
-    const std::size_t rank = kLettersByFrequency.find(static_cast<char>(upperAscii(static_cast<char>(c))));
+    const std::size_t rank = kLettersByFrequency.find(upperSearch(static_cast<char>(c)));
     return rank == std::string_view::npos ? 0 : static_cast<int>(rank) + 1;
 }
 
 } // namespace
 
-AsciiCaseFinder::AsciiCaseFinder(std::string_view needle) : m_upper(upperAscii(needle))
+CaseFinder::CaseFinder(std::string_view needle) : m_upper(upperSearch(needle))
 {
     if (m_upper.empty())
         return;
+    for (char c : m_upper) {
+        unsigned char mask = 0;
+        unsigned char value = 0;
+        m_exactFits = fitOf(static_cast<unsigned char>(c), mask, value) && m_exactFits;
+    }
     fitOf(static_cast<unsigned char>(m_upper.front()), m_firstMask, m_firstValue);
     fitOf(static_cast<unsigned char>(m_upper.back()), m_lastMask, m_lastValue);
     const std::size_t head = std::min<std::size_t>(m_upper.size(), 16);
@@ -52,18 +58,21 @@ AsciiCaseFinder::AsciiCaseFinder(std::string_view needle) : m_upper(upperAscii(n
     fitOf(static_cast<unsigned char>(m_upper[m_rareOffset]), m_rareMask, m_rareValue);
 }
 
-// The first and last bytes have been checked already; a needle of one or two bytes is complete.
-bool AsciiCaseFinder::matchesAt(const char *at) const
+// The first and last bytes have been checked already when their fits are exact; a needle of one
+// or two bytes is then complete.
+bool CaseFinder::matchesAt(const char *at) const
 {
     const std::size_t last = m_upper.size() - 1;
-    for (std::size_t k = 1; k < last; ++k) {
-        if (upperAscii(at[k]) != m_upper[k])
+    const std::size_t from = m_exactFits ? 1 : 0;
+    const std::size_t to = m_exactFits ? last : last + 1;
+    for (std::size_t k = from; k < to; ++k) {
+        if (upperSearch(at[k]) != m_upper[k])
             return false;
     }
     return true;
 }
 
-std::size_t AsciiCaseFinder::findScalar(const char *text, std::size_t from, std::size_t size) const
+std::size_t CaseFinder::findScalar(const char *text, std::size_t from, std::size_t size) const
 {
     const std::size_t last = m_upper.size() - 1;
     for (std::size_t i = from; i + last < size; ++i) {
@@ -77,7 +86,7 @@ std::size_t AsciiCaseFinder::findScalar(const char *text, std::size_t from, std:
 #ifdef __SSE2__
 // Positions from `from` on, as far as 16-byte loads stay inside the text; `from` is left at the
 // first position not yet looked at.
-std::size_t AsciiCaseFinder::findBlocks(const char *p, std::size_t size, std::size_t &from) const
+std::size_t CaseFinder::findBlocks(const char *p, std::size_t size, std::size_t &from) const
 {
     const std::size_t last = m_upper.size() - 1;
     // A candidate is checked with a 16-byte load at its own position, so a block that starts at
@@ -107,7 +116,7 @@ std::size_t AsciiCaseFinder::findBlocks(const char *p, std::size_t size, std::si
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
             const auto same =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, headMask), headValue)));
-            if ((same & m_headBits) == m_headBits && (last < 16 || matchesAt(p + at)))
+            if ((same & m_headBits) == m_headBits && ((m_exactFits && last < 16) || matchesAt(p + at)))
                 return at;
             bits &= bits - 1;
         }
@@ -140,13 +149,13 @@ std::size_t AsciiCaseFinder::findBlocks(const char *p, std::size_t size, std::si
     return std::string_view::npos;
 }
 #else
-std::size_t AsciiCaseFinder::findBlocks(const char *, std::size_t, std::size_t &) const
+std::size_t CaseFinder::findBlocks(const char *, std::size_t, std::size_t &) const
 {
     return std::string_view::npos;
 }
 #endif
 
-std::size_t AsciiCaseFinder::find(std::string_view text) const
+std::size_t CaseFinder::find(std::string_view text) const
 {
     const std::size_t size = text.size();
     if (m_upper.empty() || m_upper.size() > size)
