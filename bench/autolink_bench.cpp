@@ -72,7 +72,7 @@ const Library &library()
 // A title change as the book view makes it.
 void retitle(core::Book &book, int index, const std::string &title)
 {
-    book.entryAt(index)->title = title;
+    book.setEntryTitle(index, title);
     book.markModified();
 }
 
