@@ -118,6 +118,10 @@ BENCHMARK(BM_AutoLink64KWithIndexBuild)->Unit(benchmark::kMicrosecond);
 // A display right after an edit in the current book: one entry's text is stored and another's
 // title changes (as typing in the title does), then the 64 KB text is shown with the same linker.
 // To be compared with BM_AutoLink64K in the same run; the link count must stay the same.
+// Measured on a shared, busy 2-core machine (CPU time, before and after side by side in one run):
+// when every change emptied the book's term table and the index was built anew, 11.6-12.9 ms
+// against 1.0-1.1 ms without an edit, with 1,954 links instead of 1,980; kept in place,
+// 1.0-1.06 ms against 0.89-1.18 ms, with all 1,980 links.
 void BM_AutoLink64KAfterEdit(benchmark::State &state)
 {
     Library &lib = const_cast<Library &>(library());
