@@ -185,8 +185,9 @@ TEST_P(TreeFollowsBook, viewModelAndBookAgreeAfterTheChange)
     modelRows(f.view(), {}, 0, fromModel);
     EXPECT_EQ(viewRows(f.view()), fromModel);
     expectModelEqualsBook(*f.frame.treeModel(), f.book);
-    if (GetParam().sortedAfter)
+    if (GetParam().sortedAfter) {
         EXPECT_TRUE(topLevelSorted(*f.frame.treeModel(), f.book));
+    }
     // At most one row is selected, and it names a live entry.
     const QModelIndexList selected = f.view().selectionModel()->selectedIndexes();
     EXPECT_LE(selected.size(), 1);
