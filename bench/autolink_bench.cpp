@@ -69,6 +69,13 @@ const Library &library()
     return lib;
 }
 
+// A title change as the book view makes it.
+void retitle(core::Book &book, int index, const std::string &title)
+{
+    book.setEntryTitle(index, title);
+    book.markModified();
+}
+
 std::size_t countLinks(const std::string &shown)
 {
     std::size_t links = 0;
@@ -107,6 +114,36 @@ void BM_AutoLink64KWithIndexBuild(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AutoLink64KWithIndexBuild)->Unit(benchmark::kMicrosecond);
+
+// A display right after an edit in the current book: one entry's text is stored and another's
+// title changes (as typing in the title does), then the 64 KB text is shown with the same linker.
+// To be compared with BM_AutoLink64K in the same run; the link count must stay the same.
+// Measured on a shared, busy 2-core machine (CPU time, before and after side by side in one run):
+// when every change emptied the book's term table and the index was built anew, 11.6-12.9 ms
+// against 1.0-1.1 ms without an edit, with 1,954 links instead of 1,980; kept in place,
+// 1.0-1.06 ms against 0.89-1.18 ms, with all 1,980 links.
+void BM_AutoLink64KAfterEdit(benchmark::State &state)
+{
+    Library &lib = const_cast<Library &>(library());
+    core::Book &current = *lib.lexicon.book(kBooks / 2);
+    const core::EntryID id = current.idOfIndex(0);
+    core::Entry &edited = *current.entryAt(1);
+    const int renamed = 2;
+    const std::string title = current.entryAt(renamed)->title;
+    core::AutoLinker linker;
+    std::string shown = linker.link(lib.lexicon, current, id, lib.text);
+    int n = 0;
+    for (auto _ : state) {
+        edited.text += "x";
+        current.markModified();
+        retitle(current, renamed, title + static_cast<char>('a' + n++ % 26));
+        shown = linker.link(lib.lexicon, current, id, lib.text);
+        benchmark::DoNotOptimize(shown.data());
+    }
+    retitle(current, renamed, title);
+    state.counters["links"] = static_cast<double>(countLinks(shown));
+}
+BENCHMARK(BM_AutoLink64KAfterEdit)->Unit(benchmark::kMicrosecond);
 
 // Without the index: every word asks the current book, then each book of the library in turn.
 void BM_AutoLink64KPlainLookups(benchmark::State &state)

@@ -113,6 +113,8 @@ BENCHMARK(BM_ShowBookAndSelectFirst)
     ->Unit(benchmark::kMillisecond);
 
 // One keystroke in the title of an entry of the big book: store, re-sort, repaint the node.
+// On a shared, busy machine (CPU time, side by side): 3.1-3.5 ms while the whole level was
+// sorted again; 4.1-4.4 us now that the node moves by a binary search and the term in place.
 void BM_TitleKeystroke(benchmark::State &state)
 {
     Library &lib = library();

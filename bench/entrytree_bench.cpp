@@ -89,6 +89,29 @@ void BM_ResortTopLevel(benchmark::State &state)
 }
 BENCHMARK(BM_ResortTopLevel)->Unit(benchmark::kMillisecond);
 
+// The same keystroke as the book view makes it now: the title and its term change in place and
+// the node moves to its sorted row, found by a binary search.
+void BM_TitleKeystrokeInPlace(benchmark::State &state)
+{
+    core::Book &book = bookFor(false);
+    book.indexRange(0, kEntries);
+    core::EntryTreeIndex tree(book);
+    const core::EntryID id = tree.topLevelAt(tree.topLevelCount() / 2);
+    const int index = book.indexOfId(id);
+    const std::string title = book.entryAt(index)->title;
+    int keystroke = 0;
+    for (auto _ : state) {
+        book.setEntryTitle(index, title + std::string(1, static_cast<char>('a' + keystroke++ % 26)));
+        const int to = tree.sortedRowOf(id);
+        if (to >= 0)
+            tree.moveTopLevel(tree.rowOf(id), to);
+        else
+            tree.sortTopLevel();
+    }
+    book.setEntryTitle(index, title);
+}
+BENCHMARK(BM_TitleKeystrokeInPlace)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -71,9 +71,19 @@ QModelIndex EntryTreeModel::appendEntry(core::EntryID id)
     return nodeOf(id);
 }
 
+void EntryTreeModel::forgetFetched(core::EntryID id)
+{
+    // A node that comes back later starts collapsed, its children not fetched, like a new one.
+    if (m_fetched.erase(id) == 0)
+        return;
+    for (int row = 0; row < m_index.childCount(id); ++row)
+        forgetFetched(m_index.childAt(id, row));
+}
+
 void EntryTreeModel::removeEntry(core::EntryID id)
 {
     const QModelIndex node = nodeOf(id);
+    forgetFetched(id);
     if (!node.isValid()) {
         m_index.removeEntry(id); // no node in the view; the index forgets it all the same
         return;
@@ -81,6 +91,42 @@ void EntryTreeModel::removeEntry(core::EntryID id)
     beginRemoveRows(node.parent(), node.row(), node.row());
     m_index.removeEntry(id);
     endRemoveRows();
+}
+
+QModelIndex EntryTreeModel::restoreEntry(core::EntryID id)
+{
+    const core::EntryTreeIndex::Place place = m_index.restoredPlaceOf(id);
+    const QModelIndex parentNode = place.parent != 0 ? nodeOf(place.parent) : QModelIndex();
+    const bool announce = place.row >= 0 && (place.parent == 0 || (parentNode.isValid() && childrenFetched(place.parent)));
+    if (announce)
+        beginInsertRows(parentNode, place.row, place.row);
+    m_index.restoreEntry(id);
+    if (announce)
+        endInsertRows();
+    else if (parentNode.isValid())
+        emit dataChanged(parentNode, parentNode); // it may have gained its expand button
+    if (place.parent == 0 && place.row >= 0)
+        entryMoved(id);
+    return nodeOf(id);
+}
+
+void EntryTreeModel::entryMoved(core::EntryID id)
+{
+    if (!m_index.book())
+        return;
+    const int to = m_index.sortedRowOf(id);
+    if (to < 0) {
+        // A sub-entry keeps its place; the top level is sorted only when it is out of order.
+        if (m_index.parentOf(id) == 0 || !m_index.topLevelInOrder())
+            sortTopLevel();
+        return;
+    }
+    const int from = m_index.rowOf(id);
+    if (from == to)
+        return;
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_index.moveTopLevel(from, to);
+    endMoveRows();
 }
 
 void EntryTreeModel::sortTopLevel()

@@ -21,8 +21,9 @@ namespace kiv::app {
 // that nodes below a never-expanded entry do not exist yet, as in a tree filled on demand.
 // Each index carries its EntryID as internal id.
 //
-// The book's entries must only change through appendEntry / removeEntry / sortTopLevel /
-// entryChanged (or be followed by setBook), so that the index and the view stay in step.
+// The book's entries must only change through appendEntry / removeEntry / restoreEntry /
+// sortTopLevel / entryMoved / entryChanged (or be followed by setBook), so that the index and the
+// view stay in step: every row that comes, goes or moves is announced to the view.
 class EntryTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -50,8 +51,14 @@ public:
     QModelIndex appendEntry(core::EntryID id);
     // After an entry was deleted: takes its node and the nodes below out.
     void removeEntry(core::EntryID id);
+    // After deleted entries came back: the node of `id` (and those below) returns, a top-level
+    // node at its sorted place. Returns the node, or an invalid index when it has none yet.
+    QModelIndex restoreEntry(core::EntryID id);
     // After a title or kind changed: sorts the top level; selection and current node follow.
     void sortTopLevel();
+    // After the title or kind of one entry changed: moves its node to its sorted place, which
+    // costs a binary search rather than a sort of the whole level.
+    void entryMoved(core::EntryID id);
     // Repaints the node of an entry whose title or kind changed.
     void entryChanged(core::EntryID id);
 
@@ -73,6 +80,8 @@ public:
     Qt::DropActions supportedDropActions() const override;
 
 private:
+    void forgetFetched(core::EntryID id);
+
     core::EntryTreeIndex m_index;
     // Entries whose children the view has fetched; children exist only below them.
     std::unordered_set<core::EntryID> m_fetched;

@@ -291,22 +291,33 @@ core::Status LexiconFrame::addEntry(std::unique_ptr<core::Entry> entry)
         return added;
     const core::EntryID id = m_currentBook->idOfIndex(m_currentBook->entryCount() - 1);
     m_model->appendEntry(id);
-
-    // Expand every node above the new one (its parent, and further up when that parent was never
-    // shown), so that the new node exists and can be selected.
-    const std::vector<core::EntryID> path = m_model->treeIndex().pathTo(id);
-    for (std::size_t i = 0; i + 1 < path.size(); ++i)
-        m_topicsView->expand(findNode(path[i]));
-    const QModelIndex node = findNode(id);
+    const QModelIndex node = revealNode(id);
     if (node.isValid())
         selectNode(node);
     return {};
+}
+
+QModelIndex LexiconFrame::revealNode(core::EntryID id)
+{
+    // Expand every node above it (further up too when a parent was never shown), so that the
+    // node exists.
+    const std::vector<core::EntryID> path = m_model->treeIndex().pathTo(id);
+    for (std::size_t i = 0; i + 1 < path.size(); ++i)
+        m_topicsView->expand(findNode(path[i]));
+    return findNode(id);
 }
 
 void LexiconFrame::removeNode(core::EntryID id)
 {
     m_model->removeEntry(id);
     updateEmptyPanel();
+}
+
+QModelIndex LexiconFrame::restoreNode(core::EntryID id)
+{
+    m_model->restoreEntry(id);
+    updateEmptyPanel();
+    return revealNode(id);
 }
 
 void LexiconFrame::selectNode(const QModelIndex &node)
@@ -464,7 +475,9 @@ void LexiconFrame::helpPanel1TopicRequest(HelpPanel *sender, core::EntryID id, s
     caption = entry->title;
     std::string display = core::autoLink(*m_lexicon, *book, id, entry->text);
 
-    const QModelIndex node = findNode(id);
+    // Parents that were collapsed (or never expanded) open, so that the entry on display is the
+    // selected node: the position counter and deleting must name this entry, not the old node.
+    const QModelIndex node = revealNode(id);
     if (node.isValid()) {
         selectNode(node); // when it was not selected yet, this only sets the mode and status text
     } else if (!m_topicsView->selectionModel()->selectedIndexes().isEmpty()) {
@@ -491,9 +504,9 @@ void LexiconFrame::helpPanel1TopicSave(HelpPanel *, core::EntryID id, const std:
         setBook(book);
     entry->text = text;
     if (entry->title != caption) {
-        entry->title = caption;
+        book->setEntryTitle(book->indexOfId(id), caption);
         m_model->entryChanged(id);
-        m_model->sortTopLevel();
+        m_model->entryMoved(id);
     }
     book->markModified();
 }
@@ -507,10 +520,10 @@ void LexiconFrame::helpPanel1TitleChange()
         return;
     if (book != m_currentBook)
         setBook(book);
-    entry->title = m_helpPanel1->caption();
+    book->setEntryTitle(book->indexOfId(id), m_helpPanel1->caption());
     if (findNode(id).isValid()) {
         m_model->entryChanged(id);
-        m_model->sortTopLevel();
+        m_model->entryMoved(id);
         focusNode(findNode(id));
     }
     book->markModified();
@@ -619,7 +632,7 @@ void LexiconFrame::setEntryKind(int kind)
     m_currentBook->markModified();
     if (findNode(id).isValid()) {
         m_model->entryChanged(id);
-        m_model->sortTopLevel(); // a heading moves up among the headings
+        m_model->entryMoved(id); // a heading moves up among the headings
         focusNode(findNode(id));
     }
     m_formatBar->setHeadingPicture(entry->isHeading);

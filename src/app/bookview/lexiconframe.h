@@ -61,6 +61,11 @@ public:
     core::Status addEntry(std::unique_ptr<core::Entry> entry);
     // After the entry was deleted or moved away: takes its node (and those below) out of the tree.
     void removeNode(core::EntryID id);
+    // After deleted entries came back: puts the node of `id` (and those below) back at its place
+    // and returns it, its parents expanded.
+    QModelIndex restoreNode(core::EntryID id);
+    // The node of an entry, its parents expanded first; invalid when the tree has none for it.
+    QModelIndex revealNode(core::EntryID id);
     // Focuses and selects a node, which shows its entry in the topic panel.
     void selectNode(const QModelIndex &node);
     core::EntryID focusedEntryId() const;

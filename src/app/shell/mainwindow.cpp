@@ -263,6 +263,7 @@ void MainWindow::connectActions()
     on(A::EditNewEntry, &MainWindow::editNewEntryExecute);
     on(A::EditNewSubEntry, &MainWindow::editNewSubEntryExecute);
     on(A::EditDeleteEntry, &MainWindow::editDeleteEntryExecute);
+    on(A::EditUndo, &MainWindow::editUndoExecute);
     connect(m_actions->action(A::EditCut), &QAction::triggered, this, [this] { editClipboardExecute("cut"); });
     connect(m_actions->action(A::EditCopy), &QAction::triggered, this, [this] { editClipboardExecute("copy"); });
     connect(m_actions->action(A::EditPaste), &QAction::triggered, this, [this] { editClipboardExecute("paste"); });
@@ -574,6 +575,7 @@ core::ActionState MainWindow::gatherActionState() const
     s.bookViewVisible = isBookViewShown();
     s.takeBook(m_lexiconFrame->currentBook());
     s.selectedNodes = static_cast<int>(m_lexiconFrame->topicsView()->selectionModel()->selectedRows().size());
+    s.canUndoDelete = m_deleteUndo.book() && m_deleteUndo.book()->canChange();
 
     QWidget *focus = QApplication::focusWidget();
     if (auto *line = qobject_cast<QLineEdit *>(focus)) {
@@ -786,7 +788,7 @@ void MainWindow::editDeleteEntryExecute()
     if (!entry || entry->deleted || !book->canChange())
         return;
     const core::EntryID next = nextSiblingOfFocused();
-    book->deleteEntry(entry);
+    m_deleteUndo.record(*book, book->deleteEntry(entry));
     m_lexiconFrame->removeNode(id);
     book->markModified();
     afterEntryRemoved(next);
@@ -794,6 +796,21 @@ void MainWindow::editDeleteEntryExecute()
     // a second Delete does not take another entry.
     m_lexiconFrame->topicsView()->selectionModel()->clearSelection();
     actionList1Update();
+}
+
+void MainWindow::editUndoExecute()
+{
+    core::Book *book = m_deleteUndo.book();
+    if (!book || !book->canChange())
+        return;
+    if (m_lexiconFrame->currentBook() != book || !isBookViewShown())
+        showBook(book, false);
+    const core::EntryID id = m_deleteUndo.undo();
+    const QModelIndex node = m_lexiconFrame->restoreNode(id);
+    if (node.isValid())
+        m_lexiconFrame->selectNode(node); // shows the entry that came back
+    actionList1Update();
+    scheduleIdle();
 }
 
 void MainWindow::editClipboardExecute(const char *slot)

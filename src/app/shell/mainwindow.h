@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bookview/deleteundo.h"
 #include "core/engine/entryid.h"
 #include "core/engine/lexicon.h"
 #include "core/shell/actionenabling.h"
@@ -173,6 +174,7 @@ private:
     void editNewEntryExecute();
     void editNewSubEntryExecute();
     void editDeleteEntryExecute();
+    void editUndoExecute();
     void editClipboardExecute(const char *slot);
     void editSearchExecute();
     void editSetupExecute();
@@ -218,6 +220,7 @@ private:
     bool m_startPending = false;
     bool m_closed = false;
     core::IdleIndexer m_indexer;
+    core::DeleteUndo m_deleteUndo; // the last deleted entry, so that deleting can be taken back
     core::SaveAll m_saveAll;
     BackgroundSaver *m_saver = nullptr;
 

@@ -49,6 +49,7 @@ void EntryTreeIndex::setBook(Book *book)
     m_top.clear();
     m_children.clear();
     m_childrenMade = false;
+    m_unsortedTail = 0;
     m_row.assign(book ? static_cast<std::size_t>(book->entryCount()) : 0, -1);
     if (!book)
         return;
@@ -140,7 +141,9 @@ std::vector<EntryID> EntryTreeIndex::pathTo(EntryID id) const
     // Each step goes one level up; more steps than entries means a parent cycle.
     for (EntryID at = id; static_cast<int>(path.size()) <= m_book->entryCount();) {
         const int index = indexOf(at);
-        if (index < 0 || m_book->entryAt(index)->deleted || rowOf(at) < 0)
+        // The row, not the deleted flag: a deleted entry keeps its node until removeEntry takes
+        // it, and the model must find that node to tell the view the row goes.
+        if (index < 0 || rowOf(at) < 0)
             return {};
         path.push_back(at);
         at = parentOf(at);
@@ -186,6 +189,7 @@ EntryTreeIndex::Place EntryTreeIndex::appendEntry(EntryID id)
     }
     m_top.push_back(id);
     m_row[i] = topLevelCount() - 1;
+    ++m_unsortedTail;
     return {0, m_row[i]};
 }
 
@@ -201,6 +205,98 @@ void EntryTreeIndex::sortTopLevel()
     for (std::size_t row = 0; row < nodes.size(); ++row)
         m_top[row] = nodes[row].second;
     renumber(m_top, 0);
+    m_unsortedTail = 0;
+}
+
+int EntryTreeIndex::sortedRowOf(EntryID id) const
+{
+    const int row = rowOf(id);
+    const int count = topLevelCount();
+    if (row < 0 || parentOf(id) != 0 || m_top[static_cast<std::size_t>(row)] != id)
+        return -1;
+    if (m_unsortedTail > 1 || (m_unsortedTail == 1 && row != count - 1))
+        return -1;
+    // The others are in order: the entry goes among its equals where a stable sort puts it,
+    // which is after those of them that stood before it.
+    const Entry *entry = m_book->entryById(id);
+    const auto entryAtRow = [&](int r) {
+        const int other = r < row ? r : r + 1; // rows of the level without the entry
+        return m_book->entryById(m_top[static_cast<std::size_t>(other)]);
+    };
+    int lo = 0;
+    int hi = count - 1;
+    while (lo < hi) { // first row whose entry is not before `entry`
+        const int mid = (lo + hi) / 2;
+        if (compareEntryNodes(entryAtRow(mid), entry) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    int end = lo;
+    hi = count - 1;
+    while (end < hi) { // first row whose entry is after `entry`
+        const int mid = (end + hi) / 2;
+        if (compareEntryNodes(entryAtRow(mid), entry) <= 0)
+            end = mid + 1;
+        else
+            hi = mid;
+    }
+    return std::clamp(row, lo, end);
+}
+
+void EntryTreeIndex::moveTopLevel(int from, int to)
+{
+    const int count = topLevelCount();
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return;
+    const EntryID id = m_top[static_cast<std::size_t>(from)];
+    m_top.erase(m_top.begin() + from);
+    m_top.insert(m_top.begin() + to, id);
+    for (int row = std::min(from, to); row <= std::max(from, to); ++row)
+        m_row[static_cast<std::size_t>(indexOf(m_top[static_cast<std::size_t>(row)]))] = row;
+    m_unsortedTail = 0;
+}
+
+EntryTreeIndex::Place EntryTreeIndex::restoredPlaceOf(EntryID id) const
+{
+    // m_row directly: asking rowOf could make the child lists now, with the entry already in.
+    const int index = indexOf(id);
+    if (index < 0 || m_book->entryAt(index)->deleted || static_cast<std::size_t>(index) >= m_row.size() ||
+        m_row[static_cast<std::size_t>(index)] >= 0)
+        return {};
+    const EntryID parent = parentOf(id);
+    if (parent == 0)
+        return {0, topLevelCount()};
+    const int p = indexOf(parent);
+    // Without child lists no node below the top level exists yet; they are made when asked.
+    if (p < 0 || !m_childrenMade || m_row[static_cast<std::size_t>(p)] < 0 || m_book->entryAt(p)->deleted)
+        return {parent, -1};
+    int row = 0;
+    for (EntryID sibling : m_children[static_cast<std::size_t>(p)])
+        if (indexOf(sibling) < index)
+            ++row;
+    return {parent, row};
+}
+
+EntryTreeIndex::Place EntryTreeIndex::restoreEntry(EntryID id)
+{
+    const Place place = restoredPlaceOf(id);
+    if (place.parent != 0)
+        if (StructEntry *p = asStruct(*m_book->entryById(place.parent)))
+            p->hasChildren = true;
+    if (place.row < 0)
+        return place;
+    if (place.parent == 0) {
+        m_top.push_back(id);
+        m_row[static_cast<std::size_t>(indexOf(id))] = topLevelCount() - 1;
+        ++m_unsortedTail;
+    }
+    // The child lists of the entries that came back are made again from the book.
+    if (m_childrenMade) {
+        m_childrenMade = false;
+        ensureChildren();
+    }
+    return place;
 }
 
 EntryTreeIndex::Place EntryTreeIndex::removeEntry(EntryID id)
@@ -217,6 +313,8 @@ EntryTreeIndex::Place EntryTreeIndex::removeEntry(EntryID id)
     const auto at = static_cast<std::size_t>(row);
     if (at >= siblings.size() || siblings[at] != id)
         return {};
+    if (parent == 0 && row >= topLevelCount() - m_unsortedTail)
+        --m_unsortedTail;
     siblings.erase(siblings.begin() + row);
     renumber(siblings, at);
     m_row[static_cast<std::size_t>(index)] = -1;

@@ -58,8 +58,20 @@ public:
     Place appendEntry(EntryID id);
     // After a title or kind changed: sorts the top level again; equal entries keep their order.
     void sortTopLevel();
+    // After the title or kind of the top-level entry `id` changed: the row a new sort would give
+    // it, found by a binary search, or -1 when the level is not in order apart from this entry
+    // (a new entry stood at the end before) and must be sorted as a whole.
+    int sortedRowOf(EntryID id) const;
+    bool topLevelInOrder() const { return m_unsortedTail == 0; }
+    // Moves a top-level node to the row sortedRowOf gave; the level is in order afterwards.
+    void moveTopLevel(int from, int to);
     // After `id` was deleted: takes its node (and with it the nodes below) out of the tree.
     Place removeEntry(EntryID id);
+    // After `id` (and the entries below it) came back from being deleted: where its node goes.
+    // A top-level node goes to the end of the level until the next sort; a sub-entry to its place
+    // in list order. Nowhere when its parent has no node.
+    Place restoredPlaceOf(EntryID id) const;
+    Place restoreEntry(EntryID id);
 
 private:
     int indexOf(EntryID id) const; // position in the book's list, or -1
@@ -74,6 +86,8 @@ private:
     // Per entry position: its children in list order; made on the first question about children.
     mutable std::vector<std::vector<EntryID>> m_children;
     mutable bool m_childrenMade = false;
+    // The last top-level nodes that were appended since the level was last sorted.
+    int m_unsortedTail = 0;
 };
 
 } // namespace kiv::core

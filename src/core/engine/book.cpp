@@ -3,6 +3,7 @@
 #include "asciicase.h"
 #include "version.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <vector>
@@ -14,6 +15,19 @@ Status Book::addEntry(std::unique_ptr<Entry> entry)
     if (entryCount() >= kMaxEntriesPerBook)
         return Status::failure("Das Buch \"" + name + "\" kann nicht mehr als 65535 Eintr\xE4" "ge aufnehmen.");
     m_entries.push_back(std::move(entry));
+    const Entry &added = *m_entries.back();
+    if (loading) {
+        // Whole books are read or filled here: the indexer takes the titles in its slices.
+        m_titlesStamp = nextTermsStamp();
+        m_newTitles.clear();
+    } else {
+        noteNewTitle(added.title);
+        if (m_indexedCount == entryCount() - 1) {
+            if (!added.deleted)
+                addTerm(entryCount() - 1, added.title);
+            m_indexedCount = entryCount();
+        }
+    }
     markModified();
     return {};
 }
@@ -47,10 +61,99 @@ std::uint64_t Book::nextTermsStamp()
 
 void Book::clear()
 {
-    m_terms.clear();
-    m_termsStamp = nextTermsStamp();
+    emptyTerms();
+    m_titlesStamp = nextTermsStamp();
+    m_newTitles.clear();
     while (!m_entries.empty())
         m_entries.pop_back();
+}
+
+void Book::emptyTerms()
+{
+    m_terms.clear();
+    m_sharedTerms.clear();
+    m_indexedCount = 0;
+    m_termsStamp = nextTermsStamp();
+}
+
+void Book::noteNewTitle(const std::string &title)
+{
+    // A cache that has fallen this far behind is better rebuilt than fed one title at a time.
+    constexpr std::size_t kMaxNewTitles = 4096;
+    if (m_newTitles.size() >= kMaxNewTitles) {
+        m_titlesStamp = nextTermsStamp();
+        m_newTitles.clear();
+        return;
+    }
+    m_newTitles.push_back(title);
+}
+
+void Book::addTerm(int index, std::string_view title)
+{
+    const std::string key = upperAscii(title);
+    if (key.empty())
+        return;
+    const std::int32_t value = index + 1;
+    const std::int32_t old = m_terms.find(key);
+    if (old == value)
+        return;
+    if (old == 0) {
+        m_terms.add(key, value);
+        return;
+    }
+    std::vector<int> &holders = m_sharedTerms[key];
+    if (holders.empty())
+        holders.push_back(old - 1);
+    const auto at = std::lower_bound(holders.begin(), holders.end(), index);
+    if (at == holders.end() || *at != index)
+        holders.insert(at, index);
+    m_terms.add(key, holders.back() + 1);
+}
+
+void Book::removeTerm(int index, std::string_view title)
+{
+    const std::string key = upperAscii(title);
+    if (key.empty())
+        return;
+    const auto shared = m_sharedTerms.find(key);
+    if (shared == m_sharedTerms.end()) {
+        if (m_terms.find(key) == index + 1)
+            m_terms.add(key, 0);
+        return;
+    }
+    std::vector<int> &holders = shared->second;
+    const auto at = std::lower_bound(holders.begin(), holders.end(), index);
+    if (at == holders.end() || *at != index)
+        return;
+    holders.erase(at);
+    m_terms.add(key, holders.empty() ? 0 : holders.back() + 1);
+    if (holders.size() <= 1)
+        m_sharedTerms.erase(shared);
+}
+
+void Book::setEntryTitle(int index, std::string title)
+{
+    Entry *entry = entryAt(index);
+    if (!entry || entry->title == title)
+        return;
+    if (!entry->deleted)
+        removeTerm(index, entry->title);
+    entry->title = std::move(title);
+    if (!entry->deleted && index < m_indexedCount)
+        addTerm(index, entry->title);
+    noteNewTitle(entry->title);
+}
+
+void Book::restoreEntries(const std::vector<int> &positions)
+{
+    for (const int index : positions) {
+        Entry *entry = entryAt(index);
+        if (!entry || !entry->deleted)
+            continue;
+        entry->deleted = false;
+        if (index < m_indexedCount)
+            addTerm(index, entry->title);
+    }
 }
 
 void Book::assign(const Book &source)
@@ -107,27 +210,31 @@ void Book::setStructured(bool flag)
     markModified();
 }
 
-void Book::markModified()
-{
-    modified = true;
-    invalidateTerms();
-}
+void Book::markModified() { modified = true; }
 
 void Book::invalidateTerms()
 {
-    if (!loading) {
-        m_terms.clear();
-        m_termsStamp = nextTermsStamp();
-    }
+    if (!loading)
+        emptyTerms();
 }
 
-void Book::deleteEntry(Entry *entry)
+std::vector<int> Book::deleteEntry(Entry *entry)
 {
-    if (!entry)
-        return;
-    entry->deleted = true;
+    std::vector<int> deleted;
+    const EntryID id = entry ? idOfEntry(entry) : 0;
+    if (id == 0 || entry->deleted)
+        return deleted;
+    const auto take = [&](int index) {
+        Entry &e = *m_entries[static_cast<size_t>(index)];
+        if (e.deleted)
+            return;
+        removeTerm(index, e.title);
+        e.deleted = true;
+        deleted.push_back(index);
+    };
+    take(indexOfId(id));
     if (!structured)
-        return;
+        return deleted;
     // Children by parent id, built once; each entry is visited once, so a parent cycle in a
     // damaged book cannot loop forever.
     std::vector<std::vector<int>> children(m_entries.size());
@@ -139,9 +246,6 @@ void Book::deleteEntry(Entry *entry)
         if (p >= 0 && p < entryCount())
             children[static_cast<size_t>(p)].push_back(static_cast<int>(i));
     }
-    const EntryID id = idOfEntry(entry);
-    if (id == 0)
-        return;
     std::vector<bool> seen(m_entries.size(), false);
     std::vector<int> work{indexOfId(id)};
     seen[static_cast<size_t>(work.back())] = true;
@@ -152,10 +256,11 @@ void Book::deleteEntry(Entry *entry)
             if (seen[static_cast<size_t>(child)])
                 continue;
             seen[static_cast<size_t>(child)] = true;
-            m_entries[static_cast<size_t>(child)]->deleted = true;
+            take(child);
             work.push_back(child);
         }
     }
+    return deleted;
 }
 
 EntryID Book::idOfEntry(const Entry *entry) const
@@ -201,15 +306,19 @@ std::string Book::versionText() const { return versionToText(version); }
 
 void Book::indexRange(int from, int to)
 {
-    if (from == 0)
-        m_terms.clear();
-    m_termsStamp = nextTermsStamp();
+    if (from <= 0) {
+        from = 0;
+        emptyTerms();
+    }
     const int last = to < entryCount() - 1 ? to : entryCount() - 1;
-    for (int i = from < 0 ? 0 : from; i <= last; ++i) {
+    for (int i = from; i <= last; ++i) {
         const Entry &e = *m_entries[static_cast<size_t>(i)];
         if (!e.deleted)
-            m_terms.add(upperAscii(e.title), i + 1);
+            addTerm(i, e.title);
     }
+    // Only a range that joins the indexed part extends it; changes are kept in place there.
+    if (from <= m_indexedCount && last + 1 > m_indexedCount)
+        m_indexedCount = last + 1;
 }
 
 EntryID Book::findTerm(std::string_view upperKey) const

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kiv::core {
 
 // A book: header fields, state flags, the entry list in file order and the term table.
-// Every change to the entries goes through markModified(), which also empties the term table.
+// Every change to the entries goes through markModified(). The term table is kept current in
+// place: titles change through setEntryTitle, entries go and come back through deleteEntry and
+// restoreEntries, and appended entries are added, so links never vanish while the user works.
 class Book {
 public:
     Book() = default;
@@ -79,10 +82,19 @@ public:
     void setCategory(std::string text);
     void setSymbol(std::int32_t number);
     void setStructured(bool flag);
+    // Sets `modified`; the term table stays as it is, since every change keeps it current.
     void markModified();
+    // Empties the term table (unless loading) for the idle indexer to fill again; for changes
+    // made past the operations below.
     void invalidateTerms();
     // Deletes the entry and, in a structured book, its whole subtree; does not mark modified.
-    void deleteEntry(Entry *entry);
+    // Returns the positions it deleted (entries deleted before are left out), the entry first.
+    std::vector<int> deleteEntry(Entry *entry);
+    // Brings entries deleted by deleteEntry back; does not mark modified.
+    void restoreEntries(const std::vector<int> &positions);
+    // Changes the title of the entry at `index`, keeping the term table current; does not mark
+    // modified.
+    void setEntryTitle(int index, std::string title);
 
     bool canExport() const { return mayExport || authorCopy; }
     bool canChange() const { return mayChange || authorCopy; }
@@ -114,19 +126,38 @@ public:
     std::string versionText() const;
 
     // Terms
+    // Adds the titles of the entries at positions from..to; from 0 empties the table first.
     void indexRange(int from, int to);
+    // The term table holds the titles of the entries before this position (the idle indexer has
+    // been there); entries after it are left to the indexer.
+    int indexedCount() const { return m_indexedCount; }
     EntryID findTerm(std::string_view upperKey) const;
     const TermTable &terms() const { return m_terms; }
-    // Changes with every change of the term table and is never the same for two tables, so a
-    // lookup cache built from the books can tell that it is stale.
+    // Changes whenever the term table is emptied, and is never the same for two tables.
     std::uint64_t termsStamp() const { return m_termsStamp; }
+    // For a lookup cache over the titles of the library: the stamp changes whenever titles
+    // changed in a way the list below does not tell (loading, clearing, too many changes);
+    // until then newTitles() lists, oldest first, every title the entries were given since.
+    std::uint64_t titlesStamp() const { return m_titlesStamp; }
+    const std::vector<std::string> &newTitles() const { return m_newTitles; }
 
 private:
     static std::uint64_t nextTermsStamp();
+    void emptyTerms();
+    void noteNewTitle(const std::string &title);
+    // The table's value for a key names the last of the live entries with that title.
+    void addTerm(int index, std::string_view title);
+    void removeTerm(int index, std::string_view title);
 
     std::vector<std::unique_ptr<Entry>> m_entries;
     TermTable m_terms;
     std::uint64_t m_termsStamp = nextTermsStamp();
+    int m_indexedCount = 0;
+    // Upper-cased titles that several indexed entries share, with their positions in order; a
+    // title held by one entry is only in the table.
+    std::unordered_map<std::string, std::vector<int>> m_sharedTerms;
+    std::uint64_t m_titlesStamp = nextTermsStamp();
+    std::vector<std::string> m_newTitles;
 };
 
 } // namespace kiv::core

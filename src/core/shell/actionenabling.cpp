@@ -34,6 +34,7 @@ ActionStates evaluateActions(const ActionState &s)
     a[A::EditNewSubEntry].visible = s.hasCurrentBook && s.structured;
     a[A::EditProperties].enabled = showsBook;
     a[A::EditDeleteEntry].enabled = showsBook && s.selectedNodes > 0 && s.canChange;
+    a[A::EditUndo].enabled = s.canUndoDelete;
     a[A::BrowseBack].enabled = s.backCount > 1;
     a[A::BrowseForward].enabled = s.forwardCount > 0;
     a[A::EditSearch].enabled = s.libraryExists && s.libraryBookCount > 0;

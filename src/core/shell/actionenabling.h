@@ -22,6 +22,7 @@ struct ActionState {
     bool canExport = false;
     bool structured = false;
     int selectedNodes = 0; // of the entry tree
+    bool canUndoDelete = false; // a deleted entry can be brought back
 
     // The focused control is a single-line edit or the topic panel's rich-text edit.
     bool focusInTextEdit = false;

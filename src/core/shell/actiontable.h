@@ -22,6 +22,7 @@ enum class ActionId {
     EditNewEntry,
     EditNewSubEntry,
     EditDeleteEntry,
+    EditUndo,
     EditCut,
     EditCopy,
     EditPaste,

@@ -107,6 +107,9 @@ AddBookResult addFromFile(Lexicon &lexicon, const std::string &programFolder, co
     }
 
     auto book = std::make_unique<Book>(fileName);
+    // The reader turns stored parent positions into identifiers of the book's slot, which it must
+    // know before it reads: the slot the book is about to get.
+    book->idBase = idBaseOfSlot(lexicon.bookCount());
     const Status status = book->load();
     if (!status && !book->damaged) {
         if (copied)

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
-#include <vector>
 
 namespace kiv::core {
 
@@ -14,10 +13,10 @@ class Lexicon;
 // call, and says what the status bar shows.
 //
 // The first pass follows the library's own cursor (Lexicon::indexStep), which only moves forward.
-// Editing a book empties its term table, so the indexer also remembers, per book, the table's
-// change stamp at the moment the table was complete. Once the pass is over, a book whose stamp
-// has moved since (or that changed while the pass was inside it) is indexed again, one slice per
-// call as well, so automatic links to its entries come back soon after an edit.
+// Edits keep a table current in place, so a book the pass has left needs work again only when
+// its table no longer covers all its entries (Book::indexedCount): entries appended while it was
+// loading or filled by an import, or a table emptied by reloading the book. Such a book is
+// continued where its table ends, one slice per call as well.
 class IdleIndexer {
 public:
     struct Result {
@@ -37,22 +36,8 @@ public:
     bool hasWork(const Lexicon &lexicon) const;
 
 private:
-    void passStep(Lexicon &lexicon);
-    void repairStep(Lexicon &lexicon);
-    bool isStale(const Lexicon &lexicon, int slot) const;
-    int firstStale(const Lexicon &lexicon) const;
-    void setComplete(int slot, std::uint64_t stamp);
-
-    // Per slot: the term stamp with which the book's table was last complete; 0 = not complete.
-    std::vector<std::uint64_t> m_complete;
-    // The book the library's cursor is inside, and its stamp after our last slice there.
-    int m_passBook = -1;
-    std::uint64_t m_passStamp = 0;
-    bool m_passDirty = false;
-    // The book being indexed again, the next position and its stamp after our last slice.
-    int m_repairBook = -1;
-    int m_repairPos = 0;
-    std::uint64_t m_repairStamp = 0;
+    // The first book the pass has left whose table lags behind its entries, or -1.
+    static int firstBehind(const Lexicon &lexicon);
 };
 
 inline constexpr const char *kHashingText = "hashing...";

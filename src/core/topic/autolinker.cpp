@@ -83,7 +83,7 @@ std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, En
 
     bool indexed = false;
     if (m_use != IndexUse::Never && (linkIntra || linkOut)) {
-        indexed = indexIsCurrent(lexicon);
+        indexed = updateIndex(lexicon);
         if (!indexed) {
             // Asking every book costs about as much per word as the index costs per title.
             std::size_t titles = 0;
@@ -207,16 +207,58 @@ EntryID AutoLinker::lookup(const Lexicon &lexicon, const Book &currentBook, int 
     return 0;
 }
 
-bool AutoLinker::indexIsCurrent(const Lexicon &lexicon) const
+bool AutoLinker::updateIndex(const Lexicon &lexicon)
 {
     if (m_lexicon != &lexicon || static_cast<int>(m_books.size()) != lexicon.bookCount())
         return false;
     for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
         const Book *book = lexicon.book(slot);
         const BookState &seen = m_books[static_cast<std::size_t>(slot)];
-        if (seen.book != book || seen.termsStamp != book->termsStamp())
+        if (seen.book != book || seen.titlesStamp != book->titlesStamp() ||
+            seen.newTitlesSeen > book->newTitles().size())
             return false;
     }
+    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
+        BookState &seen = m_books[static_cast<std::size_t>(slot)];
+        const std::vector<std::string> &titles = seen.book->newTitles();
+        for (; seen.newTitlesSeen < titles.size(); ++seen.newTitlesSeen) {
+            const std::string &title = titles[seen.newTitlesSeen];
+            if (!title.empty() && !addTitleHash(hashUpper(title), slot))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool AutoLinker::addTitleHash(std::uint64_t hash, int slot)
+{
+    // At most half full, as when it is built.
+    if ((m_placesUsed + 1) * 2 > m_places.size())
+        return false;
+    const std::uint64_t bit = (hash >> 32) & (m_titleBits.size() * 64 - 1);
+    m_titleBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    const std::size_t mask = m_places.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_places[at].hash != 0 && m_places[at].hash != hash)
+        at = (at + 1) & mask;
+    Place &place = m_places[at];
+    if (place.hash == 0) {
+        place = Place{hash, slot, 0};
+        ++m_placesUsed;
+        return true;
+    }
+    if (holdsSlot(place, slot))
+        return true;
+    // A new slot list in slot order at the end; the old one stays unused.
+    std::vector<std::int32_t> slots{place.firstSlot, slot};
+    if (place.moreSlots != 0)
+        for (const std::int32_t *s = &m_moreSlots[place.moreSlots]; *s >= 0; ++s)
+            slots.push_back(*s);
+    std::sort(slots.begin(), slots.end());
+    place.firstSlot = slots.front();
+    place.moreSlots = static_cast<std::uint32_t>(m_moreSlots.size());
+    m_moreSlots.insert(m_moreSlots.end(), slots.begin() + 1, slots.end());
+    m_moreSlots.push_back(-1);
     return true;
 }
 
@@ -227,12 +269,14 @@ void AutoLinker::buildIndex(const Lexicon &lexicon)
     std::size_t titles = 0;
     for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
         const Book *book = lexicon.book(slot);
-        m_books.push_back({book, book->termsStamp()});
+        m_books.push_back({book, book->titlesStamp(), book->newTitles().size()});
         titles += static_cast<std::size_t>(book->entryCount());
     }
-    // At most half full, so a word that is no title is told after one or two probes.
-    const std::size_t capacity = std::bit_ceil(titles * 2 + 16);
+    // At most half full, so a word that is no title is told after one or two probes; with room
+    // for a quarter more titles, so that typing titles rarely makes it build anew.
+    const std::size_t capacity = std::bit_ceil(titles * 2 + titles / 2 + 64);
     m_places.assign(capacity, Place{});
+    m_placesUsed = 0;
     m_titleBits.assign(std::bit_ceil(titles * 8 + 64) / 64, 0);
     // Further slots are first chained, newest in front, which keeps the last one at hand; they
     // are then laid out side by side in slot order, so that a lookup reads them in one go.
@@ -258,6 +302,7 @@ void AutoLinker::buildIndex(const Lexicon &lexicon)
             Place &place = m_places[at];
             if (place.hash == 0) {
                 place = Place{hash, slot, 0};
+                ++m_placesUsed;
                 continue;
             }
             const int lastSlot = place.moreSlots != 0 ? chain[place.moreSlots].slot : place.firstSlot;

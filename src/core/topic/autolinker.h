@@ -22,8 +22,9 @@ class Lexicon;
 // Asking fifty term tables about every word of a long text costs milliseconds, so the linker keeps
 // an index of all titles of the library that tells, with one probe, which books may hold a word.
 // It only narrows the search: every answer still comes from the books' term tables, so the result
-// is the same as with the plain lookups. The index is rebuilt when a book's term table has changed
-// since (Book::termsStamp), which relies on every title change going through markModified.
+// is the same as with the plain lookups. Titles the books were given since the index was made
+// (Book::newTitles) are added to it in place; it is rebuilt only when a book was loaded, cleared
+// or added (Book::titlesStamp). Titles that went are left in: the index may name a book too many.
 class AutoLinker {
 public:
     enum class IndexUse {
@@ -39,7 +40,8 @@ public:
 private:
     struct BookState {
         const Book *book;
-        std::uint64_t termsStamp;
+        std::uint64_t titlesStamp;
+        std::size_t newTitlesSeen; // of Book::newTitles
     };
     // A place of the open-addressed index of title hashes. Titles with the same hash share a
     // place, so a hash collision only adds a book to ask, never hides one.
@@ -49,8 +51,11 @@ private:
         std::uint32_t moreSlots = 0; // further slots: start in m_moreSlots, ended by -1; 0 = none
     };
 
-    bool indexIsCurrent(const Lexicon &lexicon) const;
+    // Adds the books' new titles to the index; false when it has to be built anew.
+    bool updateIndex(const Lexicon &lexicon);
     void buildIndex(const Lexicon &lexicon);
+    // Records that a book of `slot` has a title of this hash; false when the index is too full.
+    bool addTitleHash(std::uint64_t hash, int slot);
     // The slot of a book in the library, or -1 when it is not one of its books.
     static int slotOf(const Lexicon &lexicon, const Book &book);
     // The place of a key hash, or nullptr when no title of the library has that hash.
@@ -64,6 +69,7 @@ private:
     const Lexicon *m_lexicon = nullptr;
     std::vector<BookState> m_books; // the library as the index saw it
     std::vector<Place> m_places;
+    std::size_t m_placesUsed = 0;
     // One bit per hash, eight times as many bits as titles: small enough to stay in the cache,
     // so most words that are no title are told without reading m_places.
     std::vector<std::uint64_t> m_titleBits;

@@ -151,6 +151,26 @@ TEST_F(StructuredTree, subEntryBelowANeverShownParentGetsANode)
     EXPECT_TRUE(m_frame.topicsView()->isExpanded(node(2)));
 }
 
+// Following a link, a search hit or the history to an entry below a collapsed (or never
+// expanded) parent opens the parents and selects that entry's node, also from another book.
+TEST_F(StructuredTree, shownEntryBelowACollapsedParentGetsItsNodeSelected)
+{
+    for (bool fromOtherBook : {false, true}) {
+        m_frame.setBook(fromOtherBook ? &m_other : &m_book);
+        m_frame.selectNode(node(fromOtherBook ? m_other.idOfIndex(0) : 4));
+        if (!fromOtherBook)
+            m_frame.topicsView()->collapse(node(1));
+        m_frame.helpPanel()->setTopicId(3); // "a" below "P"
+        ASSERT_EQ(m_frame.currentBook(), &m_book) << fromOtherBook;
+        ASSERT_TRUE(node(3).isValid()) << fromOtherBook;
+        EXPECT_TRUE(m_frame.topicsView()->isExpanded(node(1))) << fromOtherBook;
+        EXPECT_EQ(m_frame.focusedEntryId(), 3) << fromOtherBook;
+        const QModelIndexList selected = m_frame.topicsView()->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1) << fromOtherBook;
+        EXPECT_EQ(app::EntryTreeModel::entryId(selected.first()), 3) << fromOtherBook;
+    }
+}
+
 TEST_F(StructuredTree, draggedEntryCarriesItsIdOnlyWhenTheBookCanChange)
 {
     app::EntryTreeModel &model = *m_frame.treeModel();

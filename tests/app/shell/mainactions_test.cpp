@@ -51,7 +51,7 @@ TEST_F(MainActionsTest, mainMenus_listTheirItemsInOrder_withTheMenuCaptions)
                            "Hilfe-Quelltext exportieren...", "Import-Assistent...", "-", "Aktualisieren",
                            "Publizieren", "-", "Eigenschaften ...", "-", "Kiv! Beenden"}));
     EXPECT_EQ(itemTexts(*m_actions->editMenu()),
-              (QStringList{"Neuer Eintrag", "Eintrag löschen", "-", "Ausschneiden", "Kopieren", "Einfügen", "-",
+              (QStringList{"Neuer Eintrag", "Eintrag löschen", "Rückgängig", "-", "Ausschneiden", "Kopieren", "Einfügen", "-",
                            "Suchen", "-", "Einstellungen..."}));
     EXPECT_EQ(itemTexts(*m_actions->viewMenu()), (QStringList{"Symbolleisten", "Schriftgrad", "Bibliothek"}));
     EXPECT_EQ(itemTexts(*m_actions->toolBarsMenu()), (QStringList{"Standard", "Große Symbole", "Beschriftung"}));

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTest>
 #include <QStackedWidget>
 #include <QToolBox>
 #include <QToolButton>
@@ -517,4 +518,106 @@ TEST_F(MainWindowCommandsTest, linkTarget_holdsPanelThree_untilTheMouseLeavesThe
     settle();
     EXPECT_TRUE(window.statusPanel(3)->text().endsWith(QStringLiteral("     ")));
     EXPECT_TRUE(window.statusPanel(3)->alignment() & Qt::AlignRight);
+}
+
+namespace {
+
+// A structured book file: "Lissabon" with "Alfama" (with "Gasse"), and "Bern".
+void writePlaces(const std::string &path, const std::string &name)
+{
+    core::Book book;
+    book.name = name;
+    book.structured = true;
+    const std::pair<const char *, int> rows[] = {{"Lissabon", -1}, {"Alfama", 0}, {"Gasse", 1}, {"Bern", -1}};
+    for (const auto &[title, parent] : rows) {
+        auto e = book.makeEntry();
+        e->title = title;
+        e->text = std::string("Text von ") + title;
+        if (parent >= 0)
+            core::asStruct(*e)->parent = book.idOfIndex(parent);
+        ASSERT_TRUE(book.addEntry(std::move(e)).ok());
+    }
+    ASSERT_TRUE(book.writeToFile(path).ok());
+}
+
+} // namespace
+
+TEST_F(MainWindowCommandsTest, addBook_showsAStructuredBooksTreeAtOnce)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Da", "Test", {"A"}});
+    test::TempDir elsewhere;
+    writePlaces(elsewhere.file("orte.kiv"), "Orte");
+    app::MainWindow &window = startWindow();
+    settle();
+    window.setAddBookRunner(
+        [&] { return core::addBookFromSource(*window.lexicon(), window.libraryFolder(), elsewhere.file("orte.kiv")); });
+    trigger(A::FileOpen);
+    ASSERT_EQ(frame().currentBook(), bookNamed("Orte"));
+    EXPECT_EQ(treeTitles(), (std::vector<std::string>{"Bern", "Lissabon"}));
+    const QModelIndex lissabon = frame().findNode(idOf("Orte", "Lissabon"));
+    frame().topicsView()->expand(lissabon);
+    ASSERT_EQ(frame().treeModel()->rowCount(lissabon), 1);
+    EXPECT_EQ(frame().treeModel()->index(0, 0, lissabon).data().toString(), QStringLiteral("Alfama"));
+}
+
+TEST_F(MainWindowCommandsTest, undo_bringsTheDeletedSubtreeBackAtItsPlace_evenFromAnotherBook)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Flach", "Test", {"A", "B"}});
+    writePlaces(m_library.file("b.kiv"), "Orte");
+    app::MainWindow &window = startWindow();
+    window.showBook(bookNamed("Orte"), true);
+    settle();
+    EXPECT_FALSE(enabled(A::EditUndo));
+    const core::EntryID alfama = idOf("Orte", "Alfama");
+    frame().topicsView()->expand(frame().findNode(idOf("Orte", "Lissabon")));
+    select("Orte", "Alfama");
+    settle();
+    trigger(A::EditDeleteEntry);
+    EXPECT_FALSE(frame().findNode(alfama).isValid());
+    EXPECT_EQ(idOf("Orte", "Gasse"), 0);
+    settle();
+    ASSERT_TRUE(enabled(A::EditUndo));
+
+    // Taken back while another book is shown: its book comes back on screen with it.
+    window.showBook(bookNamed("Flach"), true);
+    settle();
+    trigger(A::EditUndo);
+    ASSERT_EQ(frame().currentBook(), bookNamed("Orte"));
+    const QModelIndex node = frame().findNode(alfama);
+    ASSERT_TRUE(node.isValid());
+    EXPECT_EQ(node.parent(), frame().findNode(idOf("Orte", "Lissabon")));
+    EXPECT_EQ(frame().focusedEntryId(), alfama);
+    EXPECT_EQ(frame().helpPanel()->topicId(), alfama);
+    EXPECT_NE(idOf("Orte", "Gasse"), 0);
+    EXPECT_NE(bookNamed("Orte")->findTerm("GASSE"), 0);
+    settle();
+    EXPECT_FALSE(enabled(A::EditUndo)); // one delete, one undo
+
+    // Saved and read again, the book holds every entry with its parent.
+    trigger(A::FileSaveAll);
+    core::Book reread(m_library.file("b.kiv"));
+    ASSERT_TRUE(reread.load().ok());
+    ASSERT_EQ(reread.entryCount(), 4);
+    EXPECT_EQ(core::asStruct(*reread.entryAt(2))->parent, reread.idOfIndex(1));
+}
+
+TEST_F(MainWindowCommandsTest, ctrlZ_outsideTheText_undoesTheDelete)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Buch", "Test", {"A", "B", "C"}});
+    app::MainWindow &window = startWindow();
+    window.showBook(bookNamed("Buch"), true);
+    select("Buch", "B");
+    settle();
+    trigger(A::EditDeleteEntry);
+    settle();
+    QAction *undo = window.actions()->action(A::EditUndo);
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(undo->text(), QStringLiteral("R\u00fcckg\u00e4ngig"));
+
+    frame().topicsView()->setFocus();
+    QTest::keyClick(frame().topicsView(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    if (QApplication::focusWidget() != frame().topicsView())
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    EXPECT_EQ(treeTitles(), (std::vector<std::string>{"A", "B", "C"}));
 }

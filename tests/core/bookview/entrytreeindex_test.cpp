@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -312,3 +313,102 @@ TEST(EntryTreeIndex, damagedParents_neitherHangNorCrash)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<EntryID> topIds(const EntryTreeIndex &tree)
+{
+    std::vector<EntryID> ids;
+    for (int row = 0; row < tree.topLevelCount(); ++row)
+        ids.push_back(tree.topLevelAt(row));
+    return ids;
+}
+
+} // namespace
+
+// A title or kind change moves one node by a binary search; the level must end up exactly as a
+// stable sort of the whole level would leave it, equal titles and headings included, and the
+// row numbers must follow.
+TEST(EntryTreeIndexTest, movingOneNodeEqualsSortingTheLevel)
+{
+    const std::vector<std::string> pool = {"a", "A", "b", "B", "", "Zebra", "\xC4pfel", "ab", "aB", "c"};
+    std::uint64_t seed = 99;
+    const auto next = [&](std::size_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::size_t>((seed >> 33) % n);
+    };
+    Book book;
+    for (int i = 0; i < 30; ++i)
+        add(book, pool[next(pool.size())], 0, next(5) == 0);
+    EntryTreeIndex moved(book);
+    std::vector<EntryID> sortedLevel = topIds(moved);
+    for (int step = 0; step < 300; ++step) {
+        const EntryID id = moved.topLevelAt(static_cast<int>(next(static_cast<std::size_t>(moved.topLevelCount()))));
+        const int index = book.indexOfId(id);
+        if (next(4) == 0)
+            book.entryAt(index)->isHeading = !book.entryAt(index)->isHeading;
+        else
+            book.setEntryTitle(index, pool[next(pool.size())]);
+
+        const int to = moved.sortedRowOf(id);
+        ASSERT_GE(to, 0) << step;
+        moved.moveTopLevel(moved.rowOf(id), to);
+        // What a stable sort makes of the level as it stood before the change.
+        std::stable_sort(sortedLevel.begin(), sortedLevel.end(), [&](EntryID a, EntryID b) {
+            return compareEntryNodes(book.entryById(a), book.entryById(b)) < 0;
+        });
+        ASSERT_EQ(topIds(moved), sortedLevel) << step;
+        for (int row = 0; row < moved.topLevelCount(); ++row)
+            ASSERT_EQ(moved.rowOf(moved.topLevelAt(row)), row) << step;
+    }
+}
+
+TEST(EntryTreeIndexTest, newEntryAtTheEndMovesAlone_twoNewOnesNeedAWholeSort)
+{
+    Book book;
+    add(book, "b");
+    add(book, "d");
+    EntryTreeIndex tree(book);
+    const EntryID first = add(book, "c");
+    tree.appendEntry(first);
+    EXPECT_EQ(tree.sortedRowOf(first), 1);
+    const EntryID second = add(book, "a");
+    tree.appendEntry(second);
+    EXPECT_EQ(tree.sortedRowOf(second), -1); // "c" still stands out of order before it
+    tree.sortTopLevel();
+    EXPECT_EQ(topTitles(tree), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(tree.sortedRowOf(second), 0);
+}
+
+TEST(EntryTreeIndexTest, restoredEntriesComeBackAtTheirPlaces)
+{
+    Book book;
+    book.structured = true;
+    const EntryID p = add(book, "P");
+    add(book, "erstes", p);
+    const EntryID mid = add(book, "mitte", p);
+    const EntryID below = add(book, "darunter", mid);
+    add(book, "letztes", p);
+    const EntryID q = add(book, "Q");
+    EntryTreeIndex tree(book);
+    ASSERT_EQ(tree.childCount(p), 3);
+
+    const std::vector<int> gone = book.deleteEntry(book.entryById(mid));
+    tree.removeEntry(mid);
+    const std::vector<int> goneTop = book.deleteEntry(book.entryById(q));
+    tree.removeEntry(q);
+    EXPECT_EQ(childTitles(tree, p), (std::vector<std::string>{"erstes", "letztes"}));
+
+    book.restoreEntries(gone);
+    EXPECT_EQ(tree.restoredPlaceOf(mid).parent, p);
+    EXPECT_EQ(tree.restoredPlaceOf(mid).row, 1);
+    tree.restoreEntry(mid);
+    EXPECT_EQ(childTitles(tree, p), (std::vector<std::string>{"erstes", "mitte", "letztes"}));
+    EXPECT_EQ(childTitles(tree, mid), std::vector<std::string>{"darunter"});
+    EXPECT_EQ(tree.rowOf(below), 0);
+
+    book.restoreEntries(goneTop);
+    EXPECT_EQ(tree.restoredPlaceOf(q).row, 1); // at the end, until it is moved to its place
+    tree.restoreEntry(q);
+    EXPECT_EQ(topTitles(tree), (std::vector<std::string>{"P", "Q"}));
+}

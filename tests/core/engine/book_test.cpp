@@ -1,6 +1,7 @@
 #include "booktestutil.h"
 #include "support/tempdir.h"
 
+#include "core/engine/asciicase.h"
 #include "core/engine/lexicon.h"
 #include "core/engine/uniquefilename.h"
 #include "core/engine/version.h"
@@ -134,7 +135,7 @@ TEST(Book, longChainOfSubEntries_savesQuicklyWithParentsInFilePositions)
     EXPECT_EQ(written, loaded.entryCount());
 }
 
-TEST(Book, setNameKeepsTermsButAppendingEmptiesThem)
+TEST(Book, setNameAndEditsKeepTheTermTable)
 {
     Book book;
     addEntry(book, "Haus");
@@ -142,8 +143,82 @@ TEST(Book, setNameKeepsTermsButAppendingEmptiesThem)
     book.setName("Neu");
     EXPECT_TRUE(book.modified);
     EXPECT_NE(book.findTerm("HAUS"), 0);
+    // An appended entry joins the table at once; nothing is emptied by the change.
     addEntry(book, "Hof");
-    EXPECT_EQ(book.findTerm("HAUS"), 0);
+    book.markModified();
+    EXPECT_NE(book.findTerm("HAUS"), 0);
+    EXPECT_EQ(book.findTerm("HOF"), book.idOfIndex(1));
+    EXPECT_EQ(book.indexedCount(), 2);
+}
+
+TEST(Book, deleteReportsWhatItTookAndRestoreBringsItBack)
+{
+    Book book;
+    book.structured = true;
+    addEntry(book, "root");
+    addEntry(book, "child", {}, book.idOfIndex(0));
+    addEntry(book, "gone", {}, book.idOfIndex(0));
+    addEntry(book, "grandchild", {}, book.idOfIndex(1));
+    book.indexRange(0, 99);
+    book.deleteEntry(book.entryAt(2));
+    const std::vector<int> taken = book.deleteEntry(book.entryAt(0));
+    EXPECT_EQ(taken, (std::vector<int>{0, 1, 3})); // "gone" was deleted before
+    EXPECT_EQ(book.findTerm("CHILD"), 0);
+    book.restoreEntries(taken);
+    for (int i : {0, 1, 3})
+        EXPECT_FALSE(book.entryAt(i)->deleted) << i;
+    EXPECT_TRUE(book.entryAt(2)->deleted);
+    EXPECT_EQ(book.findTerm("GRANDCHILD"), book.idOfIndex(3));
+    EXPECT_EQ(book.findTerm("GONE"), 0);
+}
+
+// Renaming, deleting, restoring and appending keep the term table equal to one indexed afresh,
+// shared titles included (the last live entry with a title is found).
+TEST(Book, termTableKeptInPlaceEqualsAFreshIndex)
+{
+    const std::vector<std::string> pool = {"Haus", "HAUS", "Hof", "Tor", "haus", "", "Weg"};
+    std::uint64_t seed = 12345;
+    const auto next = [&](std::size_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::size_t>((seed >> 33) % n);
+    };
+    for (int round = 0; round < 20; ++round) {
+        Book book;
+        for (int i = 0; i < 12; ++i)
+            addEntry(book, pool[next(pool.size())]);
+        // Part of the rounds start with the table filled only part of the way.
+        const int indexedTo = round % 3 == 0 ? 5 : 99;
+        book.indexRange(0, indexedTo);
+        std::vector<std::vector<int>> deletions;
+        for (int step = 0; step < 60; ++step) {
+            const int index = static_cast<int>(next(static_cast<std::size_t>(book.entryCount())));
+            switch (next(4)) {
+            case 0:
+                book.setEntryTitle(index, pool[next(pool.size())]);
+                break;
+            case 1:
+                deletions.push_back(book.deleteEntry(book.entryAt(index)));
+                break;
+            case 2:
+                if (!deletions.empty()) {
+                    book.restoreEntries(deletions.back());
+                    deletions.pop_back();
+                }
+                break;
+            default:
+                addEntry(book, pool[next(pool.size())]);
+            }
+            Book fresh;
+            for (const auto &entry : book.entries()) {
+                addEntry(fresh, entry->title);
+                fresh.entryAt(fresh.entryCount() - 1)->deleted = entry->deleted;
+            }
+            fresh.indexRange(0, book.indexedCount() - 1);
+            for (const std::string &title : pool)
+                ASSERT_EQ(book.findTerm(upperAscii(title)), fresh.findTerm(upperAscii(title)))
+                    << "round " << round << ", step " << step << ", title " << title;
+        }
+    }
 }
 
 TEST(Book, assignGivesAPlainCopyAndMarksTheSource)

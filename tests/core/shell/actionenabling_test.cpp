@@ -20,7 +20,7 @@ using kiv::test::PrintTo; // table cases print as their names
 
 // The actions whose enabled state follows a rule; every other one is always enabled.
 const std::vector<A> kRuled = {A::FileExport,      A::FileExportHelp, A::FilePublish, A::EditNewEntry,  A::EditNewSubEntry,
-                               A::EditProperties,  A::EditDeleteEntry, A::BrowseBack, A::BrowseForward,
+                               A::EditProperties,  A::EditDeleteEntry, A::EditUndo, A::BrowseBack, A::BrowseForward,
                                A::EditSearch,      A::EditPaste,   A::EditCut,       A::EditCopy};
 
 ActionState libraryWithBooks()
@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         EnablingCase{"bookViewWithoutBook_nothingOnTheBook",
                      [] { auto s = libraryWithBooks(); s.bookViewVisible = true; s.selectedNodes = 1; return s; },
                      {A::EditSearch}},
+        EnablingCase{"undoFollowsTheRecordedDeleteAlone",
+                     [] { auto s = libraryWithBooks(); s.canUndoDelete = true; return s; },
+                     {A::EditSearch, A::EditUndo}},
         EnablingCase{"backNeedsTwo", [] { auto s = libraryWithBooks(); s.backCount = 1; return s; }, {A::EditSearch}},
         EnablingCase{"backAndForward",
                      [] { auto s = libraryWithBooks(); s.backCount = 2; s.forwardCount = 1; return s; },
@@ -189,6 +192,7 @@ const ActionText kExpected[] = {
     {A::EditNewEntry, "Edit", "Neuer Eintrag", "Legt einen neuen Bucheintrag an", "", 4},
     {A::EditNewSubEntry, "Edit", "Neuer Untereintrag", "", "", -1},
     {A::EditDeleteEntry, "Edit", "Eintrag löschen", "Löscht einen Bucheintrag", "", 5},
+    {A::EditUndo, "Edit", "Rückgängig", "Stellt den zuletzt gelöschten Eintrag wieder her", "Ctrl+Z", -1},
     {A::EditCut, "Edit", "Ausschneiden", "", "Ctrl+X", -1},
     {A::EditCopy, "Edit", "Kopieren", "", "Ctrl+C", -1},
     {A::EditPaste, "Edit", "Einfügen", "", "Ctrl+V", -1},
@@ -245,7 +249,7 @@ TEST(ActionTableTest, menusAndToolbar)
               "Hilfe-Quelltext exportieren... | Import-Assistent... | - | Aktualisieren | Publizieren | - | "
               "Eigenschaften ... | - | Kiv! Beenden");
     EXPECT_EQ(menuText(editMainMenu()),
-              "Neuer Eintrag | Neuer Untereintrag | Eintrag löschen | - | Ausschneiden | Kopieren | "
+              "Neuer Eintrag | Neuer Untereintrag | Eintrag löschen | Rückgängig | - | Ausschneiden | Kopieren | "
               "Einfügen | - | Suchen | - | Einstellungen...");
     EXPECT_EQ(menuText(standardToolBar()),
               "Neues Buch | Aktualisieren | - | Neuer Eintrag | Eintrag löschen | - | Zurück | Vorwärts | Suchen");

@@ -41,7 +41,7 @@ int runUntilDone(IdleIndexer &indexer, Lexicon &lexicon, int limit = 10000)
 
 void editTitle(Book &book, int index, const std::string &title)
 {
-    book.entryAt(index)->title = title;
+    book.setEntryTitle(index, title);
     book.markModified();
 }
 
@@ -79,7 +79,7 @@ TEST(IdleIndexerTest, emptyLibrary_doneAtOnce_clockUnlessLinkTargetShown)
     EXPECT_FALSE(r.showClock);
 }
 
-TEST(IdleIndexerTest, bookEditedAfterThePass_isIndexedAgain)
+TEST(IdleIndexerTest, editsAfterThePass_keepEveryTermLinked_withoutWork)
 {
     Lexicon lexicon;
     addBook(lexicon, "a", 120);
@@ -88,44 +88,65 @@ TEST(IdleIndexerTest, bookEditedAfterThePass_isIndexedAgain)
     ASSERT_GT(runUntilDone(indexer, lexicon), 0);
 
     editTitle(b, 7, "Neuer Titel");
-    EXPECT_FALSE(linked(lexicon, "b100")); // the edit emptied the table
-    EXPECT_TRUE(indexer.hasWork(lexicon));
-    // One slice per call: 250 entries take three calls, and only the edited book is redone.
-    EXPECT_EQ(runUntilDone(indexer, lexicon), 3);
+    b.deleteEntry(b.entryAt(8));
+    auto e = b.makeEntry();
+    e->title = "Angeh\xE4ngt";
+    ASSERT_TRUE(b.addEntry(std::move(e)).ok());
+    b.markModified();
+    // Right after the edits, before any idle call.
     EXPECT_TRUE(linked(lexicon, "Neuer Titel"));
-    EXPECT_TRUE(linked(lexicon, "b249"));
+    EXPECT_TRUE(linked(lexicon, "Angeh\xE4ngt"));
+    EXPECT_TRUE(linked(lexicon, "b100"));
     EXPECT_FALSE(linked(lexicon, "b7"));
-    EXPECT_TRUE(linked(lexicon, "a0"));
+    EXPECT_FALSE(linked(lexicon, "b8"));
+    EXPECT_FALSE(indexer.hasWork(lexicon));
 }
 
-TEST(IdleIndexerTest, bookEditedInsideThePass_isIndexedAgainAfterIt)
+TEST(IdleIndexerTest, bookEditedInsideThePass_hasAllItsTermsAfterIt)
 {
     Lexicon lexicon;
     Book &a = addBook(lexicon, "a", 250);
     addBook(lexicon, "b", 10);
     IdleIndexer indexer;
-    indexer.idle(lexicon, false); // a0 .. a99
-    editTitle(a, 3, "Mitten drin");   // empties the table; the pass goes on at a100
+    indexer.idle(lexicon, false);   // a0 .. a99
+    editTitle(a, 3, "Mitten drin");  // in the indexed part: in place
+    editTitle(a, 203, "Weiter hinten"); // not reached yet: the pass takes it
+    EXPECT_TRUE(linked(lexicon, "Mitten drin"));
     ASSERT_GT(runUntilDone(indexer, lexicon), 0);
     EXPECT_TRUE(linked(lexicon, "Mitten drin"));
+    EXPECT_TRUE(linked(lexicon, "Weiter hinten"));
     EXPECT_TRUE(linked(lexicon, "a50"));
     EXPECT_TRUE(linked(lexicon, "a200"));
+    EXPECT_FALSE(linked(lexicon, "a203"));
 }
 
-TEST(IdleIndexerTest, bookEditedDuringItsRepair_startsOver)
+TEST(IdleIndexerTest, emptiedOrImportedBook_isContinuedWhereItsTableEnds)
 {
     Lexicon lexicon;
     Book &a = addBook(lexicon, "a", 300);
+    Book &b = addBook(lexicon, "b", 50);
     IdleIndexer indexer;
     ASSERT_GT(runUntilDone(indexer, lexicon), 0);
-    editTitle(a, 0, "erstes");
-    indexer.idle(lexicon, false);
-    indexer.idle(lexicon, false); // two of three slices done
-    editTitle(a, 250, "letztes");
-    ASSERT_GT(runUntilDone(indexer, lexicon), 0);
-    EXPECT_TRUE(linked(lexicon, "erstes"));
-    EXPECT_TRUE(linked(lexicon, "a10"));
-    EXPECT_TRUE(linked(lexicon, "letztes"));
+
+    // Entries filled in while loading (an import) are left to the indexer.
+    b.loading = true;
+    for (int i = 0; i < 150; ++i) {
+        auto e = b.makeEntry();
+        e->title = "import" + std::to_string(i);
+        ASSERT_TRUE(b.addEntry(std::move(e)).ok());
+    }
+    b.loading = false;
+    EXPECT_TRUE(linked(lexicon, "b49"));
+    EXPECT_TRUE(indexer.hasWork(lexicon));
+    EXPECT_EQ(runUntilDone(indexer, lexicon), 2); // 100 and 50 entries, the rest stays
+    EXPECT_TRUE(linked(lexicon, "import149"));
+    EXPECT_TRUE(linked(lexicon, "b0"));
+
+    // A table emptied as a whole is filled again from its start.
+    a.invalidateTerms();
+    EXPECT_EQ(runUntilDone(indexer, lexicon), 3);
+    EXPECT_TRUE(linked(lexicon, "a0"));
+    EXPECT_TRUE(linked(lexicon, "a299"));
 }
 
 TEST(IdleIndexerTest, newBookAfterDone_indexedWithHashingShown)

@@ -124,8 +124,8 @@ TEST_F(AutoLinkOneBook, displayOfDisplayedText_addsNoNestedLinks)
 
 TEST_F(AutoLinkOneBook, titleNotIndexedYet_staysPlain)
 {
-    // A modified book has an empty term table until the indexer comes round again.
-    m_book.markModified();
+    // An emptied term table stays empty until the indexer comes round again.
+    m_book.invalidateTerms();
     EXPECT_EQ(autoLink(m_lexicon, m_book, 7, "Paris"), "Paris");
     m_book.indexRange(0, 99);
     EXPECT_EQ(autoLink(m_lexicon, m_book, 7, "Paris"), "<A HREF=\"1\">Paris</A>");
@@ -215,21 +215,27 @@ TEST(AutoLinkerIndex, givesPlainResultsWhileLibraryChanges)
     same("indexing half done");
     indexAll(lexicon);
     same("indexing done");
-    lexicon.book(3)->entryAt(0)->title = "Neu";
+    lexicon.book(3)->setEntryTitle(0, "Neu");
     lexicon.book(3)->markModified();
-    same("book modified after indexing");
+    same("title changed after indexing");
+    lexicon.book(3)->invalidateTerms();
+    same("term table emptied");
     lexicon.book(3)->indexRange(0, 99);
-    same("modified book indexed again");
+    same("emptied book indexed again");
     lexicon.book(1)->linkIn = false;
-    lexicon.book(4)->deleteEntry(lexicon.book(4)->entryAt(1));
+    const std::vector<int> deleted = lexicon.book(4)->deleteEntry(lexicon.book(4)->entryAt(1));
     lexicon.book(4)->markModified();
-    lexicon.book(4)->indexRange(0, 99);
     same("entry deleted, link option changed");
+    lexicon.book(4)->restoreEntries(deleted);
+    same("deleted entry back");
     auto entry = std::make_unique<Entry>();
     entry->title = "Wald";
     ASSERT_TRUE(lexicon.book(0)->addEntry(std::move(entry)).ok());
-    lexicon.book(0)->indexRange(0, 99);
     same("entry added");
+    for (const char *typed : {"W", "Wi", "Wie", "Wiese"}) // typing a title, one key at a time
+        lexicon.book(2)->setEntryTitle(1, typed);
+    text += " Wiese Wie";
+    same("title typed");
     addBook(lexicon, "Neu", {"Tor", "Neu"});
     indexAll(lexicon);
     same("book added");
