@@ -12,6 +12,8 @@
 
 namespace kiv::core {
 
+class ByteSource;
+
 // A book: header fields, state flags, the entry list in file order and the term table.
 // Every change to the entries goes through markModified(), which also empties the term table.
 class Book {
@@ -47,6 +49,10 @@ public:
     bool removed = false;
     bool damaged = false;
     std::string damageDetail; // where and why the last read found the file damaged
+    // The first save of a damaged book keeps its file beside it; this names that copy until the
+    // shell has told the user and cleared it.
+    std::string keptDamagedCopy;
+    bool damagedFileKept = false;
     std::int32_t idBase = 0;
 
     // Entries
@@ -112,6 +118,7 @@ public:
 
 private:
     static std::uint64_t nextTermsStamp();
+    Status readFrom(ByteSource &source, const std::string &path);
 
     std::vector<std::unique_ptr<Entry>> m_entries;
     TermTable m_terms;
