@@ -17,6 +17,7 @@
 #include "app/bookview/lexiconframe.h"
 #include "app/search/searchframe.h"
 #include "core/engine/book.h"
+#include "core/engine/damagedcopy.h"
 #include "core/shell/booklifecycle.h"
 #include "core/shell/fontsizes.h"
 #include "core/shell/libraryfolder.h"
@@ -403,8 +404,10 @@ void MainWindow::wmUser()
         core::LibraryLoadCallbacks callbacks;
         callbacks.progress = [this](int done, int total) { m_libraryPane->setProgress(done, total); };
         callbacks.problem = [this](const core::BookProblem &problem) {
-            showMessage(problem.damaged ? QMessageBox::Warning : QMessageBox::Critical, messageText(problem.caption),
-                        messageText(problem.text));
+            showMessage(problem.skipped   ? QMessageBox::Information
+                        : problem.damaged ? QMessageBox::Warning
+                                          : QMessageBox::Critical,
+                        messageText(problem.caption), messageText(problem.text));
         };
         core::loadLibrary(*m_lexicon, m_libraryFolder, callbacks);
         m_loading = false;
@@ -966,6 +969,15 @@ core::SaveAll::Result MainWindow::fileSaveAll()
     QApplication::restoreOverrideCursor();
     if (!result.skipped && !result.ok())
         showMessage(QMessageBox::Critical, QStringLiteral("Speichern fehlgeschlagen"), messageText(result.message()));
+    // A damaged book's file was kept beside it by its first save: said once, where it went.
+    for (int slot = 0; slot < m_lexicon->bookCount(); ++slot) {
+        core::Book *book = m_lexicon->book(slot);
+        if (book->keptDamagedCopy.empty())
+            continue;
+        const std::string note = core::keptDamagedCopyMessage(*book);
+        book->keptDamagedCopy.clear();
+        showMessage(QMessageBox::Information, QStringLiteral("Beschädigte Datei aufbewahrt"), messageText(note));
+    }
     return result;
 }
 

@@ -90,6 +90,10 @@ Status Book::readFromFile(const std::string &path)
     // A pipe, a device or a socket has no end, or none worth waiting for.
     if (!S_ISREG(st.st_mode))
         return failure(kNotAPlainFile);
+    // Some files claim no size and fail only when read (the kernel's files among them).
+    char probe = 0;
+    if (st.st_size == 0 && ::pread(fd, &probe, 1, 0) < 0)
+        return failure(systemErrorText(errno));
     ByteSource source(fd, static_cast<std::uint64_t>(st.st_size));
     return readFrom(source, path);
 }

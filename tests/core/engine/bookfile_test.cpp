@@ -599,3 +599,22 @@ TEST(DamagedBook, goodBooksAndOtherTargetsKeepNoCopy)
     EXPECT_TRUE(damaged->keptDamagedCopy.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("d.kiv.defekt")));
 }
+
+// A pipe named like a book blocked every start; a link to /dev/zero ate all memory.
+TEST(Lexicon, loadFolderTakesOnlyPlainFiles_andNamesTheOthers)
+{
+    TempDir dir;
+    writeFile(dir.file("echt.kiv"), "");
+    std::filesystem::create_symlink("echt.kiv", dir.file("verweis.kiv"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.kiv").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("null.kiv"));
+    std::filesystem::create_symlink("fehlt.kiv", dir.file("tot.kiv"));
+    std::filesystem::create_directory(dir.file("ordner.kiv"));
+    Lexicon lex;
+    const std::vector<std::string> skipped = lex.loadFolder(dir.path());
+    std::vector<std::string> names;
+    for (int i = 0; i < lex.bookCount(); ++i)
+        names.push_back(std::filesystem::path(lex.book(i)->fileName).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"echt.kiv", "verweis.kiv"}));
+    EXPECT_EQ(skipped, (std::vector<std::string>{dir.file("null.kiv"), dir.file("pipe.kiv"), dir.file("tot.kiv")}));
+}
