@@ -28,7 +28,9 @@ void loadToolLibrary(ToolLibrary &library, const std::string &command, const std
     if (!wantedFile.empty() && wanted.empty())
         throw ToolError{wantedFile + ": names no book file"};
 
-    library.lexicon.loadFolder(folder.back() == '/' ? folder : folder + '/');
+    // A pipe would block the load and a device would never end: such names are only noted.
+    for (const std::string &skipped : library.lexicon.loadFolder(folder.back() == '/' ? folder : folder + '/'))
+        std::cerr << "kiv-tool " << command << ": " << skipped << ": not a regular file, skipped\n";
     library.readable.assign(static_cast<std::size_t>(library.lexicon.bookCount()), true);
     for (int slot = 0; slot < library.lexicon.bookCount(); ++slot) {
         core::Book &book = *library.lexicon.book(slot);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -292,4 +293,15 @@ TEST_F(KivToolTest, createOverADamagedBook_keepsItBesideTheNewOne)
     EXPECT_NE(r.err.find("d.kiv.defekt"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(path + ".defekt"), bytes);
     EXPECT_EQ(dump(path)["name"], "Neu");
+}
+
+// A pipe named like a book used to block list, search and link for ever.
+TEST_F(KivToolTest, listSkipsAPipeWithANote)
+{
+    create(m_dir.file("a.kiv"), Json{{"name", "Alpha"}});
+    ASSERT_EQ(::mkfifo(m_dir.file("p.kiv").c_str(), 0600), 0);
+    RunResult r = runTool(m_dir, {"list", m_dir.path()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Alpha"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("p.kiv: not a regular file, skipped"), std::string::npos) << r.err;
 }
