@@ -29,12 +29,28 @@ bool linkOrCopy(const std::string &from, const std::string &to, int &error)
     return false;
 }
 
+// path + suffix, with the file name cut (between characters) where the two would not fit into
+// one name of the folder: a book whose name is just short enough must still be kept.
+std::string withSuffix(const std::string &path, const std::string &suffix)
+{
+    constexpr std::size_t kMaxName = 255;
+    const fs::path p(path);
+    std::string name = p.filename().string();
+    if (name.size() + suffix.size() <= kMaxName)
+        return path + suffix;
+    std::size_t cut = kMaxName - suffix.size();
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a UTF-8 character
+    name.resize(cut);
+    return (p.parent_path() / (name + suffix)).string();
+}
+
 } // namespace
 
 Status keepDamagedFile(const std::string &path, std::string &kept)
 {
     for (int n = 1; n < 1000; ++n) {
-        const std::string candidate = path + ".defekt" + (n == 1 ? std::string() : std::to_string(n));
+        const std::string candidate = withSuffix(path, ".defekt" + (n == 1 ? std::string() : std::to_string(n)));
         int error = 0;
         if (linkOrCopy(path, candidate, error)) {
             kept = candidate;

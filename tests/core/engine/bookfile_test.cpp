@@ -618,3 +618,18 @@ TEST(Lexicon, loadFolderTakesOnlyPlainFiles_andNamesTheOthers)
     EXPECT_EQ(names, (std::vector<std::string>{"echt.kiv", "verweis.kiv"}));
     EXPECT_EQ(skipped, (std::vector<std::string>{dir.file("null.kiv"), dir.file("pipe.kiv"), dir.file("tot.kiv")}));
 }
+
+TEST(DamagedBook, aCopyIsKeptAlsoForTheLongestFileNames)
+{
+    TempDir dir;
+    const std::string name = std::string(246, 'n') + ".kiv";
+    const std::string damagedBytes = writeDamaged(dir.file(name));
+    auto book = loadFrom(dir.file(name));
+    book->markModified();
+    ASSERT_TRUE(book->save());
+    ASSERT_FALSE(book->keptDamagedCopy.empty());
+    const std::string kept = std::filesystem::path(book->keptDamagedCopy).filename().string();
+    EXPECT_LE(kept.size(), 255u);
+    EXPECT_EQ(kept.substr(kept.size() - 7), ".defekt");
+    EXPECT_EQ(readFile(book->keptDamagedCopy), damagedBytes);
+}
