@@ -150,6 +150,63 @@ std::string toCp1252(std::string_view utf8, std::string_view field)
     return bytes;
 }
 
+Json parseBookJson(const std::string &input)
+{
+    std::vector<std::vector<std::string>> keysOfOpenObjects;
+    std::string duplicate;
+    bool found = false;
+    auto watch = [&](int, Json::parse_event_t event, Json &parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+            keysOfOpenObjects.emplace_back();
+            break;
+        case Json::parse_event_t::object_end:
+            if (!keysOfOpenObjects.empty())
+                keysOfOpenObjects.pop_back();
+            break;
+        case Json::parse_event_t::key:
+            if (!keysOfOpenObjects.empty() && parsed.is_string()) {
+                std::vector<std::string> &keys = keysOfOpenObjects.back();
+                const std::string &key = parsed.get_ref<const std::string &>();
+                if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                    if (!found)
+                        duplicate = key;
+                    found = true;
+                } else {
+                    keys.push_back(key);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        return true;
+    };
+    Json json;
+    try {
+        json = Json::parse(input, watch);
+    } catch (const Json::parse_error &e) {
+        throw ToolError{std::string("the input is not valid JSON: ") + e.what()};
+    }
+    if (found)
+        throw ToolError{"duplicate key \"" + duplicate + "\": each key may appear only once in an object"};
+    return json;
+}
+
+void requireFileArgument(const std::string &value, const char *name, const char *usage)
+{
+    if (value.empty())
+        throw ToolError{std::string(usage) + "\n" + name + " must not be empty"};
+    if (value.back() == '/')
+        throw ToolError{std::string(usage) + "\n" + name + ": \"" + value + "\" names a folder, not a file"};
+}
+
+void requireFolderArgument(const std::string &value, const char *name, const char *usage)
+{
+    if (value.empty())
+        throw ToolError{std::string(usage) + "\n" + name + " must not be empty"};
+}
+
 void requireFile(const std::string &path)
 {
     std::error_code ec;

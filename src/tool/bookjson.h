@@ -18,6 +18,10 @@ using Json = nlohmann::ordered_json;
 // A parent is given as the list position of the parent entry.
 Json bookToJson(const core::Book &book);
 
+// Parses the input of `create`. Besides malformed JSON, a key given twice in one object is an
+// error naming the key: otherwise the last one would win without a word.
+Json parseBookJson(const std::string &input);
+
 // Fills a new, empty book from the JSON that `create` reads. Every key is optional; a missing
 // key keeps the new book's default. Throws ToolError naming the offending key.
 void bookFromJson(const Json &json, core::Book &book);
@@ -29,5 +33,11 @@ std::string toCp1252(std::string_view utf8, std::string_view field);
 
 // A path named on the command line must name an existing regular file.
 void requireFile(const std::string &path);
+
+// Argument checks that come before any work; each throws ToolError with the command's usage.
+// A file argument (a book, an output file) is not empty and does not end in "/".
+void requireFileArgument(const std::string &value, const char *name, const char *usage);
+// A folder argument is not empty.
+void requireFolderArgument(const std::string &value, const char *name, const char *usage);
 
 } // namespace kiv::tool

@@ -1,9 +1,11 @@
 #include "bookjson.h"
 #include "command.h"
+#include "toollibrary.h"
 
 #include "core/engine/book.h"
 #include "core/shell/librarylock.h"
 
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 
@@ -12,23 +14,30 @@ namespace {
 
 int runCreate(const std::vector<std::string> &args)
 {
+    constexpr const char *kUsage = "usage: kiv-tool create BOOK.kiv < BOOK.json";
     if (args.size() != 1)
-        throw ToolError{"usage: kiv-tool create BOOK.kiv < BOOK.json"};
+        throw ToolError{kUsage};
+    requireFileArgument(args[0], "BOOK.kiv", kUsage);
     std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    Json json;
-    try {
-        json = Json::parse(input);
-    } catch (const Json::parse_error &e) {
-        throw ToolError{std::string("the input is not valid JSON: ") + e.what()};
-    }
+    const Json json = parseBookJson(input);
     core::Book book;
     bookFromJson(json, book);
     // A running program would overwrite the new file with its own copy of the book, or never
     // see it; checked last, so that the program may still be running while the JSON is read.
     if (core::Status status = core::checkLibraryFree(args[0]); !status)
         throw ToolError{toUtf8(status.message())};
+    // A damaged book in the way is kept beside the new one, as every save of the program does.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(args[0], ec)) {
+        core::Book old(args[0]);
+        if (old.load() && old.damaged) {
+            book.fileName = args[0];
+            book.damaged = true;
+        }
+    }
     if (core::Status status = book.writeToFile(args[0]); !status)
         throw ToolError{args[0] + ": " + toUtf8(status.message())};
+    reportKeptDamagedCopy(book, "create");
     return 0;
 }
 

@@ -10,8 +10,10 @@ namespace {
 
 int runDump(const std::vector<std::string> &args)
 {
+    constexpr const char *kUsage = "usage: kiv-tool dump BOOK.kiv";
     if (args.size() != 1)
-        throw ToolError{"usage: kiv-tool dump BOOK.kiv"};
+        throw ToolError{kUsage};
+    requireFileArgument(args[0], "BOOK.kiv", kUsage);
     // Loading a missing file gives an empty book, which would hide a typing error.
     requireFile(args[0]);
     core::Book book(args[0]);

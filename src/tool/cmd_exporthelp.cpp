@@ -13,8 +13,10 @@ namespace {
 // Writes the help source beside the book ("help" + file name + ".rtf") and prints its path.
 int runExportHelp(const std::vector<std::string> &args)
 {
+    constexpr const char *kUsage = "usage: kiv-tool export-help BOOK.kiv";
     if (args.size() != 1)
-        throw ToolError{"usage: kiv-tool export-help BOOK.kiv"};
+        throw ToolError{kUsage};
+    requireFileArgument(args[0], "BOOK.kiv", kUsage);
     requireFile(args[0]);
     // An absolute name, so the help file lands beside the book also for a bare file name.
     core::Book book(std::filesystem::absolute(args[0]).lexically_normal().string());

@@ -11,8 +11,11 @@ namespace {
 
 int runExportText(const std::vector<std::string> &args)
 {
+    constexpr const char *kUsage = "usage: kiv-tool export-text BOOK.kiv OUT SEPARATOR";
     if (args.size() != 3)
-        throw ToolError{"usage: kiv-tool export-text BOOK.kiv OUT SEPARATOR"};
+        throw ToolError{kUsage};
+    requireFileArgument(args[0], "BOOK.kiv", kUsage);
+    requireFileArgument(args[1], "OUT", kUsage);
     requireFile(args[0]);
     std::string separator = toCp1252(args[2], "SEPARATOR");
     core::Book book(args[0]);

@@ -26,8 +26,11 @@ int parsePosition(const std::string &text)
 // table filled, and the entry's text with its automatic links, as Windows-1252 bytes.
 int runLink(const std::vector<std::string> &args)
 {
+    constexpr const char *kUsage = "usage: kiv-tool link FOLDER BOOK.kiv POSITION";
     if (args.size() != 3)
-        throw ToolError{"usage: kiv-tool link FOLDER BOOK.kiv POSITION"};
+        throw ToolError{kUsage};
+    requireFolderArgument(args[0], "FOLDER", kUsage);
+    requireFileArgument(args[1], "BOOK.kiv", kUsage);
     const int position = parsePosition(args[2]);
     // The other books only lend their titles; one unreadable file does not stop that.
     ToolLibrary library;

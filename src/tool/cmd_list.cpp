@@ -22,8 +22,10 @@ std::string printableFileName(const std::string &path)
 
 int runList(const std::vector<std::string> &args)
 {
+    constexpr const char *kUsage = "usage: kiv-tool list FOLDER";
     if (args.size() != 1)
-        throw ToolError{"usage: kiv-tool list FOLDER"};
+        throw ToolError{kUsage};
+    requireFolderArgument(args[0], "FOLDER", kUsage);
     ToolLibrary library;
     loadToolLibrary(library, "list", args[0]);
     for (int slot = 0; slot < library.lexicon.bookCount(); ++slot) {

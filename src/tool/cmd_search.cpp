@@ -19,6 +19,7 @@ int runSearch(const std::vector<std::string> &args)
 {
     if (args.size() != 2 && args.size() != 4)
         throw ToolError{kUsage};
+    requireFolderArgument(args[0], "FOLDER", kUsage);
     core::SearchScope scope = core::SearchScope::AllBooks;
     std::string wanted;
     if (args.size() == 4) {
@@ -28,6 +29,7 @@ int runSearch(const std::vector<std::string> &args)
             scope = core::SearchScope::Category;
         else
             throw ToolError{kUsage};
+        requireFileArgument(args[3], "BOOK.kiv", kUsage);
         wanted = std::filesystem::path(args[3]).filename().string();
     }
     const std::string text = toCp1252(args[1], "TEXT");

@@ -3,10 +3,20 @@
 #include "bookjson.h"
 #include "command.h"
 
+#include "core/engine/damagedcopy.h"
+
 #include <filesystem>
 #include <iostream>
 
 namespace kiv::tool {
+
+void reportKeptDamagedCopy(core::Book &book, const std::string &command)
+{
+    if (book.keptDamagedCopy.empty())
+        return;
+    std::cerr << "kiv-tool " << command << ": " << toUtf8(core::keptDamagedCopyMessage(book)) << '\n';
+    book.keptDamagedCopy.clear();
+}
 
 void loadToolLibrary(ToolLibrary &library, const std::string &command, const std::string &folder,
                      const std::string &wantedFile)
@@ -15,8 +25,12 @@ void loadToolLibrary(ToolLibrary &library, const std::string &command, const std
     if (!std::filesystem::is_directory(folder, ec))
         throw ToolError{folder + ": no such folder"};
     const std::string wanted = wantedFile.empty() ? std::string() : std::filesystem::path(wantedFile).filename().string();
+    if (!wantedFile.empty() && wanted.empty())
+        throw ToolError{wantedFile + ": names no book file"};
 
-    library.lexicon.loadFolder(folder.back() == '/' ? folder : folder + '/');
+    // A pipe would block the load and a device would never end: such names are only noted.
+    for (const std::string &skipped : library.lexicon.loadFolder(folder.back() == '/' ? folder : folder + '/'))
+        std::cerr << "kiv-tool " << command << ": " << skipped << ": not a regular file, skipped\n";
     library.readable.assign(static_cast<std::size_t>(library.lexicon.bookCount()), true);
     for (int slot = 0; slot < library.lexicon.bookCount(); ++slot) {
         core::Book &book = *library.lexicon.book(slot);

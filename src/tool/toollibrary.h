@@ -22,6 +22,10 @@ struct ToolLibrary {
 // "kiv-tool COMMAND: FILE: REASON" and the others are still read; the book of `wantedFile` (a file
 // of the folder, given by any path ending in its name; empty for none) must be there and readable,
 // or a ToolError says why.
+// After a command wrote a book: says on stderr, once, where the first save of a damaged book
+// kept the old file ("kiv-tool COMMAND: ..."), and clears the note.
+void reportKeptDamagedCopy(core::Book &book, const std::string &command);
+
 void loadToolLibrary(ToolLibrary &library, const std::string &command, const std::string &folder,
                      const std::string &wantedFile = {});
 

@@ -1,10 +1,15 @@
-// A small mutation driver, so that every fuzz target also runs as an ordinary test with g++:
-// it feeds the seeds and a fixed number of deterministic mutations of them to the target.
+// Runs a fuzz target as an ordinary test where libFuzzer is not at hand: every file of its seed
+// corpus, its seeds from code, then a fixed number of deterministic mutations of them
+// (KIV_FUZZ_RUNS, 5000 unless set).
 #include "fuzztarget.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -52,23 +57,33 @@ std::string mutate(const std::vector<std::string> &seeds, std::mt19937 &rng)
     return s;
 }
 
+void feed(const std::string &input)
+{
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(input.data()), input.size());
+}
+
 } // namespace
 
-int main(int argc, char **argv)
+TEST(Fuzz, corpusSeedsAndMutations)
 {
+    std::vector<std::string> seeds = fuzzSeeds();
+    std::error_code ec;
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(KIV_FUZZ_CORPUS, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        seeds.push_back(bytes.str());
+        ++files;
+    }
+    EXPECT_GT(files, 0) << "no seed corpus in " << KIV_FUZZ_CORPUS;
+    ASSERT_FALSE(seeds.empty());
+    for (const std::string &seed : seeds)
+        feed(seed);
     long runs = 5000;
     if (const char *env = std::getenv("KIV_FUZZ_RUNS"))
         runs = std::atol(env);
-    if (argc > 1)
-        runs = std::atol(argv[1]);
-    const std::vector<std::string> seeds = fuzzSeeds();
-    for (const std::string &seed : seeds)
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(seed.data()), seed.size());
     std::mt19937 rng(20261212);
-    for (long i = 0; i < runs; ++i) {
-        const std::string input = mutate(seeds, rng);
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(input.data()), input.size());
-    }
-    std::printf("%ld inputs, no crash\n", runs + static_cast<long>(seeds.size()));
-    return 0;
+    for (long i = 0; i < runs; ++i)
+        feed(mutate(seeds, rng));
 }

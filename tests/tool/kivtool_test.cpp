@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -140,10 +141,13 @@ TEST_F(KivToolTest, dumpOfPlainBook_hasNoParents)
 
 struct ErrorCase {
     const char *name;
-    std::vector<std::string> args; // "@" stands for a book path in the temporary folder
+    std::vector<std::string> args; // "@" stands for a book path in the temporary folder, a leading "%" for the folder
     const char *input;
     const char *message; // part of the message on stderr
 };
+
+// Failure messages name the case, not its bytes.
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
 
 class KivToolErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -152,9 +156,12 @@ TEST_P(KivToolErrorTest, failsWithStatus2AndMessage)
     const ErrorCase &c = GetParam();
     TempDir dir;
     std::vector<std::string> args = c.args;
-    for (std::string &a : args)
+    for (std::string &a : args) {
         if (a == "@")
             a = dir.file("book.kiv");
+        else if (!a.empty() && a[0] == '%')
+            a = dir.path() + a.substr(1);
+    }
     RunResult r = runTool(dir, args, c.input);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -194,6 +201,25 @@ const ErrorCase kErrorCases[] = {
      "leads back"},
     {"parentDeleted", {"create", "@"},
      R"({"structured": true, "entries": [{"deleted": true}, {"parent": 0}]})", "is deleted"},
+    {"duplicateKey", {"create", "@"}, R"({"name": "a", "category": "k", "name": "b"})", "duplicate key \"name\""},
+    {"duplicateKeyInEntry", {"create", "@"}, R"({"entries": [{"title": "a"}, {"text": "x", "text": "y"}]})",
+     "duplicate key \"text\""},
+    // Every command checks its arguments: empty names and names of folders are usage errors.
+    {"linkEmptyBook", {"link", "%", "", "0"}, "", "usage"},
+    {"linkBookEndingInSlash", {"link", "%", "%b.kiv/", "0"}, "", "usage"},
+    {"linkEmptyFolder", {"link", "", "b.kiv", "0"}, "", "usage"},
+    {"searchEmptyBook", {"search", "%", "x", "--book", ""}, "", "usage"},
+    {"searchEmptyCategory", {"search", "%", "x", "--category", ""}, "", "usage"},
+    {"searchBookEndingInSlash", {"search", "%", "x", "--book", "sub/"}, "", "usage"},
+    {"searchEmptyFolder", {"search", "", "x"}, "", "usage"},
+    {"listEmptyFolder", {"list", ""}, "", "usage"},
+    {"dumpEmptyBook", {"dump", ""}, "", "usage"},
+    {"exportTextEmptyBook", {"export-text", "", "%out.txt", ";"}, "", "usage"},
+    {"exportTextEmptyOut", {"export-text", "@", "", ";"}, "", "usage"},
+    {"exportTextOutEndingInSlash", {"export-text", "@", "%out/", ";"}, "", "usage"},
+    {"exportHelpEmptyBook", {"export-help", ""}, "", "usage"},
+    {"createEmptyBook", {"create", ""}, "{}", "usage"},
+    {"createBookEndingInSlash", {"create", "%neu/"}, "{}", "usage"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, KivToolErrorTest, ::testing::ValuesIn(kErrorCases),
@@ -255,3 +281,30 @@ TEST_F(KivToolTest, exportText_writesWindows1252LinesWithCrLf)
 }
 
 } // namespace
+
+// A damaged book is never written over without a copy, also not by create.
+TEST_F(KivToolTest, createOverADamagedBook_keepsItBesideTheNewOne)
+{
+    const std::string path = m_dir.file("d.kiv");
+    create(path, Json{{"name", "Alt"}, {"entries", Json::array({Json{{"title", "a"}}})}});
+    std::string bytes = readFile(path);
+    bytes.back() = static_cast<char>(bytes.back() ^ 1); // the checksum no longer fits
+    writeFile(path, bytes);
+
+    RunResult r = runTool(m_dir, {"create", path}, R"({"name": "Neu"})");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("d.kiv.defekt"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(path + ".defekt"), bytes);
+    EXPECT_EQ(dump(path)["name"], "Neu");
+}
+
+// A pipe named like a book used to block list, search and link for ever.
+TEST_F(KivToolTest, listSkipsAPipeWithANote)
+{
+    create(m_dir.file("a.kiv"), Json{{"name", "Alpha"}});
+    ASSERT_EQ(::mkfifo(m_dir.file("p.kiv").c_str(), 0600), 0);
+    RunResult r = runTool(m_dir, {"list", m_dir.path()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Alpha"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("p.kiv: not a regular file, skipped"), std::string::npos) << r.err;
+}

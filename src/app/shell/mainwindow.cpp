@@ -24,6 +24,7 @@
 #include "app/publish/weeklycheck.h"
 #include "app/search/searchframe.h"
 #include "core/engine/book.h"
+#include "core/engine/damagedcopy.h"
 #include "core/import/importsettings.h"
 #include "core/shell/booklifecycle.h"
 #include "core/shell/fontsizes.h"
@@ -147,7 +148,7 @@ void MainWindow::formCreate()
     applySettings();
 
     m_saver = new BackgroundSaver(this);
-    m_saver->setFinishedHandler([this](const core::SaveAll::Result &result) { showSaveFailures(result); });
+    m_saver->setFinishedHandler([this](const core::SaveAll::Result &result) { reportSaveResult(result); });
 
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(0);
@@ -418,8 +419,10 @@ void MainWindow::wmUser()
         core::LibraryLoadCallbacks callbacks;
         callbacks.progress = [this](int done, int total) { m_libraryPane->setProgress(done, total); };
         callbacks.problem = [this](const core::BookProblem &problem) {
-            showMessage(problem.damaged ? QMessageBox::Warning : QMessageBox::Critical, messageText(problem.caption),
-                        messageText(problem.text));
+            showMessage(problem.skipped   ? QMessageBox::Information
+                        : problem.damaged ? QMessageBox::Warning
+                                          : QMessageBox::Critical,
+                        messageText(problem.caption), messageText(problem.text));
         };
         core::loadLibrary(*m_lexicon, m_libraryFolder, callbacks);
         m_loading = false;
@@ -1099,7 +1102,7 @@ core::SaveAll::Result MainWindow::fileSaveAll()
     m_saver->submit(std::move(batch));
     const core::SaveAll::Result result = m_saver->waitAndFinish();
     QApplication::restoreOverrideCursor();
-    showSaveFailures(result);
+    reportSaveResult(result);
     return result;
 }
 
@@ -1111,7 +1114,7 @@ void MainWindow::fileSaveAllInBackground()
     if (batch.early.skipped)
         return;
     if (batch.jobs.empty()) { // nothing to write: only a name refused in the dialog to report
-        showSaveFailures(core::SaveAll::finish(batch));
+        reportSaveResult(core::SaveAll::finish(batch));
         return;
     }
     m_saver->submit(std::move(batch));
@@ -1124,14 +1127,23 @@ bool MainWindow::finishSaves()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const core::SaveAll::Result result = m_saver->waitAndFinish();
     QApplication::restoreOverrideCursor();
-    showSaveFailures(result);
+    reportSaveResult(result);
     return result.ok();
 }
 
-void MainWindow::showSaveFailures(const core::SaveAll::Result &result)
+void MainWindow::reportSaveResult(const core::SaveAll::Result &result)
 {
     if (!result.skipped && !result.ok())
         showMessage(QMessageBox::Critical, QStringLiteral("Speichern fehlgeschlagen"), messageText(result.message()));
+    // A damaged book's file was kept beside it by its first save: said once, where it went.
+    for (int slot = 0; m_lexicon && slot < m_lexicon->bookCount(); ++slot) {
+        core::Book *book = m_lexicon->book(slot);
+        if (book->keptDamagedCopy.empty())
+            continue;
+        const std::string note = core::keptDamagedCopyMessage(*book);
+        book->keptDamagedCopy.clear();
+        showMessage(QMessageBox::Information, QStringLiteral("Beschädigte Datei aufbewahrt"), messageText(note));
+    }
 }
 
 void MainWindow::autosaveTimerTimer() { fileSaveAllInBackground(); }

@@ -202,7 +202,7 @@ private:
     void hideStartFrame();
     bool runBookDialog(core::Book &book, bool newBookMode, bool *changed);
     core::SaveAll::Batch prepareSaveAll();
-    void showSaveFailures(const core::SaveAll::Result &result);
+    void reportSaveResult(const core::SaveAll::Result &result);
     void execDialog(QDialog &dialog);
     void notAvailable(const QString &caption);
     void showMessage(QMessageBox::Icon icon, const QString &caption, const QString &text);

@@ -13,6 +13,8 @@
 
 namespace kiv::core {
 
+class ByteSource;
+
 // A book: header fields, state flags, the entry list in file order and the term table.
 // Every change to the entries goes through markModified(). The term table is kept current in
 // place: titles change through setEntryTitle, entries go and come back through deleteEntry and
@@ -50,6 +52,10 @@ public:
     bool removed = false;
     bool damaged = false;
     std::string damageDetail; // where and why the last read found the file damaged
+    // The first save of a damaged book keeps its file beside it; this names that copy until the
+    // shell has told the user and cleared it.
+    std::string keptDamagedCopy;
+    bool damagedFileKept = false;
     std::int32_t idBase = 0;
 
     // Entries
@@ -148,6 +154,7 @@ private:
     // The table's value for a key names the last of the live entries with that title.
     void addTerm(int index, std::string_view title);
     void removeTerm(int index, std::string_view title);
+    Status readFrom(ByteSource &source, const std::string &path);
 
     std::vector<std::unique_ptr<Entry>> m_entries;
     TermTable m_terms;

@@ -1,8 +1,11 @@
 // Reading and writing the whole book file; the record layout lives in bookformat.cpp.
 #include "book.h"
 #include "bookformat.h"
+#include "bookreader.h"
 #include "codec.h"
+#include "damagedcopy.h"
 #include "safefilewriter.h"
+#include "systemerror.h"
 
 #include <zlib.h>
 
@@ -11,47 +14,22 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kiv::core {
 namespace {
 
-std::string reason() { return std::strerror(errno); }
+const char *const kNotAPlainFile = "Das ist keine gew\xF6hnliche Datei (sondern z. B. ein Ger\xE4t oder eine Pipe)";
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
 
 // The file name for a message, in the books' code page.
 std::string fileNameOnly(const std::string &path) { return fileSystemText(std::filesystem::path(path).filename().string()); }
-
-// On failure `error` holds the system's reason, taken before anything else can change errno.
-bool readWholeFile(const std::string &path, std::string &out, std::string &error)
-{
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = reason();
-        return false;
-    }
-    out.clear();
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0)
-            out.reserve(static_cast<std::size_t>(size));
-        std::fseek(f, 0, SEEK_SET);
-    }
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    const bool ok = !std::ferror(f);
-    if (!ok)
-        error = reason();
-    std::fclose(f);
-    return ok;
-}
-
-std::uint32_t u32At(std::string_view s, std::size_t at)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(s.data() + at);
-    return static_cast<std::uint32_t>(u[0]) | (static_cast<std::uint32_t>(u[1]) << 8) |
-           (static_cast<std::uint32_t>(u[2]) << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
-}
 
 // Header plus the record data deflated at level 9, streamed into fd.
 bool writeBookStream(SafeFileWriter &out, const std::string &records, std::int32_t version, std::string &error)
@@ -98,39 +76,50 @@ bool writeBookStream(SafeFileWriter &out, const std::string &records, std::int32
 
 Status Book::readFromFile(const std::string &path)
 {
-    std::string bytes;
-    std::string error;
-    if (!readWholeFile(path, bytes, error))
-        return Status::failure("Die Buchdatei \"" + fileNameOnly(path) + "\" kann nicht gelesen werden: " + error);
-    readFromBytes(bytes);
-    return {};
+    auto failure = [&](const std::string &why) {
+        return Status::failure("Die Buchdatei \"" + fileNameOnly(path) + "\" kann nicht gelesen werden: " + why);
+    };
+    // Not blocking: a pipe without a writer would otherwise hold the open for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failure(systemErrorText(errno));
+    FileCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return failure(systemErrorText(errno));
+    // A pipe, a device or a socket has no end, or none worth waiting for.
+    if (!S_ISREG(st.st_mode))
+        return failure(kNotAPlainFile);
+    // Some files claim no size and fail only when read (the kernel's files among them).
+    char probe = 0;
+    if (st.st_size == 0 && ::pread(fd, &probe, 1, 0) < 0)
+        return failure(systemErrorText(errno));
+    ByteSource source(fd, static_cast<std::uint64_t>(st.st_size));
+    return readFrom(source, path);
 }
 
 void Book::readFromBytes(std::string_view bytes)
 {
-    auto markDamaged = [&](const std::string &why) {
-        damaged = true;
-        damageDetail = why;
-    };
-    if (bytes.size() < bookformat::kFileHeaderSize) {
-        markDamaged("Dateikopf abgeschnitten (" + std::to_string(bytes.size()) + " Bytes)");
-        if (bytes.size() >= 12)
-            version = static_cast<std::int32_t>(u32At(bytes, 8));
-        return;
+    ByteSource source(bytes);
+    (void)readFrom(source, fileName);
+}
+
+Status Book::readFrom(ByteSource &source, const std::string &path)
+{
+    try {
+        readBookFile(*this, source);
+    } catch (const std::bad_alloc &) {
+        // What was read so far would only keep the memory tied up.
+        clear();
+        damaged = false;
+        damageDetail.clear();
+        return Status::failure("Das Buch in der Datei \"" + fileNameOnly(path) +
+                               "\" kann nicht geladen werden: der Arbeitsspeicher reicht nicht aus.");
     }
-    version = static_cast<std::int32_t>(u32At(bytes, 8));
-    const std::uint32_t dataLength = u32At(bytes, 4);
-    bookformat::Inflated inflated =
-        bookformat::inflateRecordData(bytes.substr(bookformat::kFileHeaderSize), dataLength);
-    if (!inflated.complete)
-        markDamaged(inflated.detail);
-    std::string detail;
-    const bool parsed = bookformat::parseRecordData(*this, inflated.data, detail);
-    // Records cut off by a failed decompression are expected; the stream's fault is the story.
-    if (!parsed && inflated.complete)
-        markDamaged(detail);
-    else if (!parsed && damaged)
-        damageDetail += "; " + detail;
+    if (source.failed())
+        return Status::failure("Die Buchdatei \"" + fileNameOnly(path) + "\" kann nicht gelesen werden: " +
+                               systemErrorText(source.error()));
+    return {};
 }
 
 Status Book::writeToFile(const std::string &path)
@@ -146,9 +135,24 @@ Status Book::writeToFile(const std::string &path)
         return st;
 
     SafeFileWriter out(path);
+    // The file of a book that was loaded as damaged holds what the load could not read: it is
+    // kept beside the book before the first save replaces it.
+    std::string kept;
+    const bool keep = damaged && !damagedFileKept && !fileName.empty() && sameFile(out.target(), fileName);
+    if (keep) {
+        if (Status st = keepDamagedFile(out.target(), kept); !st)
+            return failure(st.message());
+    }
     std::string error;
-    if (!out.open() || !writeBookStream(out, records, version, error) || !out.commit())
+    if (!out.open() || !writeBookStream(out, records, version, error) || !out.commit()) {
+        if (keep)
+            discardKeptCopy(kept);
         return failure(error.empty() ? out.error() : error);
+    }
+    if (keep) {
+        damagedFileKept = true;
+        keptDamagedCopy = kept;
+    }
     fileSize = out.bytesWritten();
     modified = false;
     return {};

@@ -3,9 +3,6 @@
 #include "book.h"
 #include "version.h"
 
-#include <libdeflate.h>
-#include <zlib.h>
-
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -59,6 +56,8 @@ std::int32_t decimalOrZero(std::string_view text)
 bool splitFields(std::string_view payload, int wanted, std::array<std::string_view, 16> &fields)
 {
     std::size_t pos = 0;
+    if (wanted > 16)
+        wanted = 16;
     for (int k = 0; k < wanted; ++k) {
         const void *nul = std::memchr(payload.data() + pos, 0, payload.size() - pos);
         if (!nul)
@@ -115,12 +114,13 @@ Status buildRecordData(const Book &book, std::string &out)
             if (s)
                 parentText = std::to_string(savedIndexOf(s->parent));
         }
-        const std::size_t payload =
-            e->title.size() + e->text.size() + 5 + (book.structured ? parentText.size() + 1 : 0);
+        const std::size_t fixed = 5 + (book.structured ? parentText.size() + 1 : 0);
+        const std::size_t payload = e->title.size() + e->text.size() + fixed;
         if (payload > kMaxPayload)
-            return Status::failure("Das Buch \"" + book.name + "\" kann nicht gespeichert werden: der Eintrag \"" +
-                                   e->title + "\" ist mit " + std::to_string(payload) +
-                                   " Bytes zu gro\xDF" " (h\xF6" "chstens 65536 Bytes f\xFC" "r Titel und Text).");
+            return Status::failure("Das Buch \"" + book.name + "\" kann nicht gespeichert werden: Titel und Text "
+                                   "des Eintrags \"" + e->title + "\" sind zusammen " +
+                                   std::to_string(e->title.size() + e->text.size()) + " Bytes lang, h\xF6" "chstens " +
+                                   std::to_string(kMaxPayload - fixed) + " Bytes sind m\xF6glich.");
         putU32(out, book.structured ? 5 : 4);
         putU32(out, static_cast<std::uint32_t>(payload + kRecordHeaderSize));
         putU32(out, 0);
@@ -136,112 +136,60 @@ Status buildRecordData(const Book &book, std::string &out)
     return {};
 }
 
-Inflated inflateRecordData(std::string_view compressed, std::uint32_t dataLength)
+bool RecordParser::fault(std::string why)
 {
-    Inflated result;
-    // Never trust the header for more than the stream can give.
-    const std::uint64_t bound = static_cast<std::uint64_t>(compressed.size()) * kMaxInflateRatio + 64;
-    const std::size_t claimed = dataLength;
-
-    if (claimed <= bound) {
-        // Fast path: one-shot decompression into a buffer of the announced size.
-        struct Free {
-            void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
-        };
-        static thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor(
-            libdeflate_alloc_decompressor());
-        if (decompressor) {
-            result.data.resize(claimed);
-            std::size_t actualOut = 0;
-            const libdeflate_result r = libdeflate_zlib_decompress(decompressor.get(), compressed.data(),
-                                                                   compressed.size(), result.data.data(), claimed,
-                                                                   &actualOut);
-            if (r == LIBDEFLATE_SUCCESS && actualOut == claimed)
-                return result;
-        }
-    }
-
-    // Slow path, also for streams longer than announced: zlib's streaming inflater, block by block.
-    result.data.clear();
-    result.data.reserve(static_cast<std::size_t>(claimed < bound ? claimed : bound));
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
-        result.complete = false;
-        result.detail = "zlib konnte nicht starten";
-        return result;
-    }
-    std::size_t remainingIn = compressed.size();
-    result.complete = true;
-    const char *nextIn = compressed.data();
-    std::array<char, kInflateBlock> block{};
-    bool streamEnded = false;
-    while (result.data.size() < claimed) {
-        const std::size_t want = claimed - result.data.size() < kInflateBlock ? claimed - result.data.size()
-                                                                                : kInflateBlock;
-        std::size_t got = 0;
-        while (got < want && result.complete) {
-            if (streamEnded) {
-                result.complete = false;
-                result.detail = "Datenstrom endet vorzeitig bei Byte " + std::to_string(result.data.size() + got);
-                break;
-            }
-            const uInt chunkIn = static_cast<uInt>(remainingIn > (1u << 30) ? (1u << 30) : remainingIn);
-            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(nextIn));
-            zs.avail_in = chunkIn;
-            zs.next_out = reinterpret_cast<Bytef *>(block.data() + got);
-            zs.avail_out = static_cast<uInt>(want - got);
-            const int rc = inflate(&zs, Z_NO_FLUSH);
-            nextIn += chunkIn - zs.avail_in;
-            remainingIn -= chunkIn - zs.avail_in;
-            got = want - zs.avail_out;
-            if (rc == Z_STREAM_END) {
-                streamEnded = true;
-            } else if (rc != Z_OK) {
-                result.complete = false;
-                result.detail = "Datenstrom besch\xE4" "digt bei Byte " + std::to_string(result.data.size() + got) +
-                                (zs.msg ? std::string(" (") + zs.msg + ")" : std::string());
-            }
-        }
-        // A block that failed part way is dropped; the blocks before it stay.
-        if (!result.complete)
-            break;
-        result.data.append(block.data(), got);
-    }
-    inflateEnd(&zs);
-    return result;
+    m_failed = true;
+    m_detail = where(m_records, static_cast<std::size_t>(m_offset)) + ": " + std::move(why);
+    return false;
 }
 
-bool parseRecordData(Book &book, std::string_view data, std::string &detail)
+std::size_t RecordParser::take(std::string_view data)
 {
     std::size_t pos = 0;
-    std::size_t record = 0;
-    std::array<std::string_view, 16> f{};
-    auto readRecord = [&](std::int32_t &count, std::string_view &payload) {
-        if (data.size() - pos < kRecordHeaderSize) {
-            detail = where(record, pos) + ": Datensatzkopf abgeschnitten";
-            return false;
-        }
-        count = static_cast<std::int32_t>(getU32(data.data() + pos));
+    while (!m_failed && data.size() - pos >= kRecordHeaderSize) {
+        const std::int32_t count = static_cast<std::int32_t>(getU32(data.data() + pos));
         const std::uint32_t length = getU32(data.data() + pos + 4);
-        if (length < kRecordHeaderSize || length > data.size() - pos) {
-            detail = where(record, pos) + ": ung\xFC" "ltige Datensatzl\xE4" "nge " + std::to_string(length);
-            return false;
+        if (length < kRecordHeaderSize || length > kMaxRecord) {
+            fault("ung\xFC" "ltige Datensatzl\xE4" "nge " + std::to_string(length));
+            break;
         }
-        payload = data.substr(pos + kRecordHeaderSize, length - kRecordHeaderSize);
-        return true;
-    };
-
-    if (data.empty())
-        return true;
-    std::int32_t count = 0;
-    std::string_view payload;
-    const bool headerOk = readRecord(count, payload);
-    const int wanted = headerOk ? (count < 0 ? 0 : (count > 16 ? 16 : count)) : 0;
-    if (headerOk && !splitFields(payload, wanted, f)) {
-        detail = where(record, pos) + ": Feld ohne Ende";
-        return false;
+        const int maxCount = m_records == 0 ? 16 : 5;
+        if (count < 1 || count > maxCount) {
+            fault("unm\xF6gliche Feldanzahl " + std::to_string(count));
+            break;
+        }
+        if (data.size() - pos < length)
+            break;
+        const std::string_view payload = data.substr(pos + kRecordHeaderSize, length - kRecordHeaderSize);
+        if (!(m_records == 0 ? takeHeader(count, payload) : takeEntry(count, payload)))
+            break;
+        pos += length;
+        m_offset += length;
+        ++m_records;
     }
-    auto has = [&](int k) { return headerOk && wanted >= k + 1; };
+    return pos;
+}
+
+bool RecordParser::finish(std::size_t left)
+{
+    if (m_failed || left == 0)
+        return !m_failed;
+    return fault(left < kRecordHeaderSize ? std::string("Datensatzkopf abgeschnitten")
+                                          : "Datensatz abgeschnitten nach " + std::to_string(left) + " Bytes");
+}
+
+bool RecordParser::takeHeader(std::int32_t count, std::string_view payload)
+{
+    std::array<std::string_view, 16> f{};
+    if (!splitFields(payload, count, f)) {
+        // The header's values as an absent header leaves them.
+        m_book.symbol = 0;
+        m_book.version = textToVersion(std::string_view());
+        m_book.formatVersion = textToVersion(std::string_view());
+        return fault("Feld ohne Ende");
+    }
+    Book &book = m_book;
+    auto has = [&](int k) { return count >= k + 1; };
     if (has(0)) book.name = std::string(f[0]);
     if (has(1)) book.category = std::string(f[1]);
     if (has(2)) book.updateUrl = std::string(f[2]);
@@ -254,40 +202,60 @@ bool parseRecordData(Book &book, std::string_view data, std::string &detail)
     book.symbol = has(4) ? decimalOrZero(f[4]) : 0;
     book.version = textToVersion(has(5) ? f[5] : std::string_view());
     book.formatVersion = textToVersion(has(6) ? f[6] : std::string_view());
-    if (!headerOk)
-        return false;
-    pos += kRecordHeaderSize + payload.size();
-    ++record;
-
-    while (pos < data.size()) {
-        if (!readRecord(count, payload))
-            return false;
-        const int n = count < 0 ? 0 : (count > 5 ? 5 : count);
-        // Title and text are always read, even from a record that claims fewer fields.
-        const int need = n < 2 ? 2 : n;
-        if (!splitFields(payload, need, f)) {
-            detail = where(record, pos) + ": Feld ohne Ende";
-            return false;
-        }
-        std::unique_ptr<Entry> entry = book.makeEntry();
-        entry->title = std::string(f[0]);
-        entry->text = std::string(f[1]);
-        if (n >= 4)
-            entry->isHeading = !f[3].empty() && f[3][0] == '1';
-        if (n >= 5 && book.structured) {
-            StructEntry *s = asStruct(*entry);
-            // A position no book can have names no entry: the entry shows at the top level.
-            const std::int32_t position = f[4].empty() ? -1 : decimalOrZero(f[4]);
-            s->parent = position >= 0 && position < kMaxEntriesPerBook ? book.idOfIndex(position) : 0;
-        }
-        if (Status st = book.addEntry(std::move(entry)); !st) {
-            detail = where(record, pos) + ": " + st.message();
-            return false;
-        }
-        pos += kRecordHeaderSize + payload.size();
-        ++record;
-    }
     return true;
+}
+
+bool RecordParser::takeEntry(std::int32_t count, std::string_view payload)
+{
+    std::array<std::string_view, 16> f{};
+    // Title and text are always read, even from a record that claims fewer fields.
+    if (!splitFields(payload, count < 2 ? 2 : count, f))
+        return fault("Feld ohne Ende");
+    std::unique_ptr<Entry> entry = m_book.makeEntry();
+    entry->title = std::string(f[0]);
+    entry->text = std::string(f[1]);
+    if (count >= 4)
+        entry->isHeading = !f[3].empty() && f[3][0] == '1';
+    if (count >= 5 && m_book.structured) {
+        StructEntry *s = asStruct(*entry);
+        // A position no book can have names no entry: the entry shows at the top level.
+        const std::int32_t position = f[4].empty() ? -1 : decimalOrZero(f[4]);
+        s->parent = position >= 0 && position < kMaxEntriesPerBook ? m_book.idOfIndex(position) : 0;
+    }
+    if (Status st = m_book.addEntry(std::move(entry)); !st)
+        return fault(st.message());
+    return true;
+}
+
+bool looksLikeBookData(std::string_view prefix)
+{
+    std::size_t pos = 0;
+    for (int record = 0; prefix.size() - pos >= kRecordHeaderSize; ++record) {
+        const std::int32_t count = static_cast<std::int32_t>(getU32(prefix.data() + pos));
+        const std::uint32_t length = getU32(prefix.data() + pos + 4);
+        // The shortest header record is 37 bytes, the shortest entry record 17.
+        if (record == 0 ? (count != 16 || length < 37) : (count != 4 && count != 5) || length < 17)
+            return false;
+        if (length > kMaxRecord || getU32(prefix.data() + pos + 8) != 0)
+            return false;
+        if (prefix.size() - pos < length)
+            return true;
+        std::array<std::string_view, 16> f{};
+        if (!splitFields(prefix.substr(pos + kRecordHeaderSize, length - kRecordHeaderSize), count, f))
+            return false;
+        pos += length;
+    }
+    return pos > 0 || prefix.size() < kRecordHeaderSize;
+}
+
+bool parseRecordData(Book &book, std::string_view data, std::string &detail)
+{
+    RecordParser parser(book);
+    const std::size_t used = parser.take(data);
+    const bool ok = parser.finish(data.size() - used);
+    if (!ok)
+        detail = parser.detail();
+    return ok;
 }
 
 } // namespace kiv::core::bookformat

@@ -1,5 +1,7 @@
 #include "bufferedfile.h"
 
+#include "systemerror.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,7 +11,7 @@ namespace {
 
 std::string readError(const std::string &fileName, int error)
 {
-    return "Die Datei \"" + fileName + "\" kann nicht gelesen werden: " + std::strerror(error);
+    return "Die Datei \"" + fileName + "\" kann nicht gelesen werden: " + systemErrorText(error);
 }
 
 } // namespace
@@ -106,7 +108,7 @@ void BufferedFile::close()
     const int rc = std::fclose(m_file);
     m_file = nullptr;
     if (rc != 0)
-        throw FileError("Die Datei \"" + m_fileName + "\" kann nicht geschlossen werden: " + std::strerror(errno));
+        throw FileError("Die Datei \"" + m_fileName + "\" kann nicht geschlossen werden: " + systemErrorText(errno));
 }
 
 } // namespace kiv::core

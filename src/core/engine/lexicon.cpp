@@ -14,26 +14,33 @@ Book &Lexicon::addBook(std::unique_ptr<Book> book)
     return *m_books.back();
 }
 
-void Lexicon::loadFolder(const std::string &folder)
+std::vector<std::string> Lexicon::loadFolder(const std::string &folder)
 {
     namespace fs = std::filesystem;
     std::vector<std::string> names;
+    std::vector<std::string> skipped;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string fileName = it->path().filename().string();
         if (fileName.size() < 4 || upperAscii(std::string_view(fileName).substr(fileName.size() - 4)) != ".KIV")
             continue;
         std::error_code typeError;
-        if (it->is_directory(typeError))
+        const fs::file_status status = it->status(typeError); // the link's target
+        if (fs::is_directory(status))
             continue;
-        names.push_back(fileName);
+        (fs::is_regular_file(status) ? names : skipped).push_back(fileName);
     }
-    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+    auto byName = [](const std::string &a, const std::string &b) {
         const int c = compareTextAscii(a, b);
         return c != 0 ? c < 0 : a < b;
-    });
+    };
+    std::sort(names.begin(), names.end(), byName);
+    std::sort(skipped.begin(), skipped.end(), byName);
     for (const std::string &fileName : names)
         addBook(std::make_unique<Book>(folder + fileName));
+    for (std::string &fileName : skipped)
+        fileName = folder + fileName;
+    return skipped;
 }
 
 Status Lexicon::saveAll()

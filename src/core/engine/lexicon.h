@@ -23,7 +23,10 @@ public:
 
     // Adds one unread book per "*.kiv" file of folder (which ends with a separator), sorted by
     // file name ignoring letter case, then by bytes, so that slots are stable between runs.
-    void loadFolder(const std::string &folder);
+    // Only plain files count, links followed; returns the paths of the other "*.kiv" names
+    // (pipes, devices, dangling links: the caller notes them), in the same order. Folders are
+    // passed over silently.
+    std::vector<std::string> loadFolder(const std::string &folder);
     // Writes every modified, named, not removed book; stops at the first failure.
     Status saveAll();
 

@@ -1,24 +1,70 @@
 #include "safefilewriter.h"
 
+#include "systemerror.h"
+
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kiv::core {
+namespace {
 
-SafeFileWriter::SafeFileWriter(const std::string &target) : m_target(target)
+namespace fs = std::filesystem;
+
+// ".kiv~" + pid + "~" + six random characters: at most 30 bytes, whatever the target's name.
+constexpr std::string_view kTmpPrefix = ".kiv~";
+
+std::atomic<std::uint64_t> g_folderSyncs{0};
+
+// Follows every link of the last path component, also one that points nowhere yet, so that the
+// file the link names is created or replaced and the link stays.
+std::string followLinks(std::string path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(m_target, ec)) {
-        const std::filesystem::path real = std::filesystem::weakly_canonical(m_target, ec);
-        if (!ec)
-            m_target = real.string();
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(path, ec))
+            return path;
+        const fs::path link = fs::read_symlink(path, ec);
+        if (ec)
+            return path;
+        const fs::path here(path);
+        path = (link.is_absolute() ? link : here.parent_path() / link).lexically_normal().string();
     }
+    return path;
 }
+
+// A file size limit would otherwise end the process without a word in the middle of a save;
+// ignored, the write fails with EFBIG and the user gets a message.
+void ignoreFileSizeSignal()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string folderOf(const std::string &target)
+{
+    const fs::path p(target);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+bool processRuns(long pid)
+{
+    if (pid <= 0)
+        return true; // not ours to judge
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(const std::string &target) : m_target(followLinks(target)) {}
 
 SafeFileWriter::~SafeFileWriter()
 {
@@ -28,12 +74,54 @@ SafeFileWriter::~SafeFileWriter()
         ::unlink(m_tmp.c_str());
 }
 
-bool SafeFileWriter::fail()
+bool SafeFileWriter::fail(int error)
 {
     if (m_error.empty())
-        m_error = std::strerror(errno);
+        m_error = systemErrorText(error);
     return false;
 }
+
+bool SafeFileWriter::isTemporaryName(std::string_view name, long *pid)
+{
+    if (name.substr(0, kTmpPrefix.size()) != kTmpPrefix)
+        return false;
+    name.remove_prefix(kTmpPrefix.size());
+    const std::size_t tilde = name.find('~');
+    if (tilde == 0 || tilde == std::string_view::npos || name.size() - tilde - 1 != 6)
+        return false;
+    long value = 0;
+    for (char c : name.substr(0, tilde)) {
+        if (c < '0' || c > '9' || value > 100000000)
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (pid)
+        *pid = value;
+    return true;
+}
+
+int SafeFileWriter::removeStaleTemporaries(const std::string &folder)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        long pid = 0;
+        if (!isTemporaryName(entry->d_name, &pid) || processRuns(pid))
+            continue;
+        struct stat st {};
+        // Only plain files: a folder or a link of that name is not ours.
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            ::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+std::uint64_t SafeFileWriter::folderSyncCount() { return g_folderSyncs.load(); }
 
 bool SafeFileWriter::open()
 {
@@ -41,20 +129,33 @@ bool SafeFileWriter::open()
         m_error = "kein Dateiname";
         return false;
     }
+    struct stat old {};
+    const bool exists = ::stat(m_target.c_str(), &old) == 0;
+    // Replacing a device, a pipe or a socket by a plain file would break whatever uses it.
+    if (exists && S_ISDIR(old.st_mode)) {
+        m_error = "Das ist ein Verzeichnis";
+        return false;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        m_error = "Das Ziel ist keine gew\xF6hnliche Datei (Ger\xE4t, Pipe oder Socket); dorthin wird nicht "
+                  "geschrieben";
+        return false;
+    }
     // Renaming would replace even a write-protected file.
-    if (::access(m_target.c_str(), F_OK) == 0 && ::access(m_target.c_str(), W_OK) != 0)
-        return fail();
-    const std::filesystem::path target(m_target);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    m_tmp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    if (exists && ::access(m_target.c_str(), W_OK) != 0)
+        return fail(errno);
+    ignoreFileSizeSignal();
+    const std::string folder = folderOf(m_target);
+    removeStaleTemporaries(folder);
+    m_tmp = (fs::path(folder) / (std::string(kTmpPrefix) + std::to_string(::getpid()) + "~XXXXXX")).string();
     m_fd = ::mkstemp(m_tmp.data());
     if (m_fd < 0) {
+        const int error = errno;
         m_tmp.clear();
-        return fail();
+        return fail(error);
     }
-    struct stat old {};
     mode_t mode = 0;
-    if (::stat(m_target.c_str(), &old) == 0) {
+    if (exists) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -76,7 +177,7 @@ bool SafeFileWriter::write(std::string_view bytes)
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            return fail();
+            return fail(errno);
         }
         data += w;
         n -= static_cast<std::size_t>(w);
@@ -89,16 +190,26 @@ bool SafeFileWriter::commit()
 {
     if (m_fd < 0)
         return false;
-    const bool synced = ::fsync(m_fd) == 0 || fail();
+    const bool synced = ::fsync(m_fd) == 0 || fail(errno);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && synced)
-        return fail();
+        return fail(errno);
     if (!synced)
         return false;
     if (std::rename(m_tmp.c_str(), m_target.c_str()) != 0)
-        return fail();
+        return fail(errno);
     m_committed = true;
+    // The rename lives in the folder: without this a power loss could bring the old file back.
+    const int dirFd = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return fail(errno);
+    const bool dirSynced = ::fsync(dirFd) == 0 || errno == EINVAL; // some file systems cannot
+    const int syncError = errno;
+    ::close(dirFd);
+    if (!dirSynced)
+        return fail(syncError);
+    ++g_folderSyncs;
     return true;
 }
 

@@ -8,9 +8,13 @@
 namespace kiv::core {
 
 // Writes a file through a temporary file in the same folder that is synced and renamed over the
-// target only when everything was written: the last good copy survives any failure.
-// A link is followed, so the file it points to is replaced rather than the link; a
-// write-protected target is refused, as writing in place would be.
+// target only when everything was written, and then syncs the folder: the last good copy
+// survives any failure, and a power loss after success keeps the new one.
+// A link is followed (also a dangling one), so the file it points to is replaced rather than
+// the link. A write-protected target is refused, as writing in place would be, and so is
+// anything that is not a plain file (a device, a pipe, a socket, a folder).
+// The temporary file's name is short and carries the process id, so that it fits wherever the
+// target fits, and the next writer into the folder can remove what a killed process left.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const std::string &target);
@@ -22,12 +26,21 @@ public:
     bool write(std::string_view bytes);
     bool commit();
 
-    // The system's reason for the first failure.
+    // The reason for the first failure, in German (Windows-1252).
     const std::string &error() const { return m_error; }
     std::int64_t bytesWritten() const { return m_written; }
+    // The file that is really written: the target with every link followed.
+    const std::string &target() const { return m_target; }
+
+    // Whether name has the form of this writer's temporary files, and the process id in it.
+    static bool isTemporaryName(std::string_view name, long *pid = nullptr);
+    // Removes the temporary files in folder whose process no longer runs; returns how many.
+    static int removeStaleTemporaries(const std::string &folder);
+    // How many folder syncs after a rename this process has made.
+    static std::uint64_t folderSyncCount();
 
 private:
-    bool fail();
+    bool fail(int error);
 
     std::string m_target;
     std::string m_tmp;

@@ -1,6 +1,7 @@
 #include "textformats.h"
 
 #include "safefilewriter.h"
+#include "systemerror.h"
 
 #include "asciicase.h"
 #include "book.h"
@@ -161,7 +162,7 @@ Status readForumText(Book &book, const std::string &fileName)
 {
     auto failure = [&](int error) {
         return Status::failure("Die Forumsdatei \"" + fileSystemText(fileName) + "\" kann nicht gelesen werden: " +
-                               std::strerror(error));
+                               systemErrorText(error));
     };
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
     if (!file)

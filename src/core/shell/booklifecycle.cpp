@@ -3,6 +3,7 @@
 #include "libraryload.h"
 
 #include "core/engine/lexicon.h"
+#include "core/engine/systemerror.h"
 #include "core/engine/uniquefilename.h"
 
 #include <cstring>
@@ -102,7 +103,7 @@ AddBookResult addFromFile(Lexicon &lexicon, const std::string &programFolder, co
         fs::copy_file(path, fileName, fs::copy_options::none, ec);
         if (ec)
             return failed("Die Datei \"" + displayFileName(path.string()) +
-                          "\" konnte nicht in die Bibliothek kopiert werden: " + ec.message() + ".");
+                          "\" konnte nicht in die Bibliothek kopiert werden: " + systemErrorText(ec) + ".");
         copied = true;
     }
 
@@ -182,7 +183,7 @@ Status deleteBook(Book *book)
     std::error_code ec;
     if (!fs::remove(book->fileName, ec) && ec)
         return Status::failure("Die Datei \"" + displayFileName(book->fileName) + "\" des Buches \"" + book->name +
-                               "\" konnte nicht gel\xF6scht werden: " + ec.message() + ".");
+                               "\" konnte nicht gel\xF6scht werden: " + systemErrorText(ec) + ".");
     return {};
 }
 

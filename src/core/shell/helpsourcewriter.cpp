@@ -3,6 +3,7 @@
 #include "core/engine/book.h"
 #include "core/engine/codec.h"
 #include "core/engine/safefilewriter.h"
+#include "core/engine/systemerror.h"
 #include "core/topic/rtfrenderer.h"
 
 #include <filesystem>
@@ -79,7 +80,7 @@ Status writeHelpSource(const Book &book)
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (ec)
-            return failure(ec.message());
+            return failure(systemErrorText(ec));
     }
     SafeFileWriter out(path);
     if (!out.open() || !out.write(helpSource(book)) || !out.commit())

@@ -19,6 +19,17 @@ BookProblem unreadableBookProblem(int slot, const Status &status)
     return p;
 }
 
+BookProblem skippedFileProblem(const std::string &path)
+{
+    BookProblem p;
+    p.slot = -1;
+    p.skipped = true;
+    p.caption = "Datei \xFC" "bersprungen.";
+    p.text = "\"" + displayFileName(path) + "\" ist keine gew\xF6hnliche Datei (sondern z. B. eine Pipe, ein Ger\xE4t "
+             "oder eine Verkn\xFCpfung ins Leere) und wird nicht als Buch geladen.";
+    return p;
+}
+
 } // namespace
 
 std::string displayFileName(const std::string &path)
@@ -56,7 +67,7 @@ std::vector<BookProblem> loadLibrary(Lexicon &lexicon, const std::string &folder
                                      const LibraryLoadCallbacks &callbacks)
 {
     const int first = lexicon.bookCount();
-    lexicon.loadFolder(folder);
+    const std::vector<std::string> skipped = lexicon.loadFolder(folder);
     const int total = lexicon.bookCount() - first;
     std::vector<BookProblem> problems;
     auto report = [&](BookProblem problem) {
@@ -64,6 +75,8 @@ std::vector<BookProblem> loadLibrary(Lexicon &lexicon, const std::string &folder
             callbacks.problem(problem);
         problems.push_back(std::move(problem));
     };
+    for (const std::string &path : skipped)
+        report(skippedFileProblem(path));
     for (int i = 0; i < total; ++i) {
         if (callbacks.progress)
             callbacks.progress(i, total);

@@ -12,6 +12,7 @@ namespace kiv::core {
 struct BookProblem {
     int slot = 0;
     bool damaged = false; // false: the file could not be read at all
+    bool skipped = false; // the name is a pipe, a device or a dangling link, not a book file
     std::string caption;  // Windows-1252
     std::string text;     // Windows-1252, lines separated by CR LF
 };
@@ -26,7 +27,9 @@ struct LibraryLoadCallbacks {
 // Adds a book for every "*.kiv" file of folder (ending with a separator) and reads them one by one.
 // A damaged book stays in the library with whatever could be read. A book whose file exists but
 // cannot be read is marked removed, so that it is neither shown nor ever written over, and the
-// load goes on with the next book. Returns the problems in the order they were reported.
+// load goes on with the next book. A "*.kiv" name that is no plain file (a pipe would block the
+// start, a link to a device would never end) is skipped with a note, before the books are read.
+// Returns the problems in the order they were reported.
 std::vector<BookProblem> loadLibrary(Lexicon &lexicon, const std::string &folder,
                                      const LibraryLoadCallbacks &callbacks = {});
 

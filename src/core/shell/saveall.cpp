@@ -55,6 +55,9 @@ std::unique_ptr<Book> snapshotForSaving(const Book &book)
     copy->structured = book.structured;
     copy->spareFlag = book.spareFlag;
     copy->idBase = book.idBase;
+    // The first save of a damaged book keeps its old file; the copy decides that for it.
+    copy->damaged = book.damaged;
+    copy->damagedFileKept = book.damagedFileKept;
     copy->loading = true; // no term table to keep empty while filling
     for (const auto &from : book.entries()) {
         std::unique_ptr<Entry> entry;
@@ -136,6 +139,7 @@ void SaveAll::write(Batch &batch)
     for (Job &job : batch.jobs) {
         job.status = job.snapshot->writeToFile(job.path);
         job.fileSize = job.snapshot->fileSize;
+        job.keptDamagedCopy = job.snapshot->keptDamagedCopy;
         job.done = true;
         job.snapshot.reset(); // its memory goes as soon as it is written
     }
@@ -147,6 +151,10 @@ SaveAll::Result SaveAll::finish(Batch &batch)
     for (Job &job : batch.jobs) {
         if (job.done && job.status) {
             job.book->fileSize = job.fileSize;
+            if (!job.keptDamagedCopy.empty()) {
+                job.book->damagedFileKept = true;
+                job.book->keptDamagedCopy = job.keptDamagedCopy;
+            }
             ++result.written;
             continue;
         }

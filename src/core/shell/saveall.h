@@ -66,6 +66,7 @@ public:
         bool done = false;
         Status status;
         std::int64_t fileSize = 0;
+        std::string keptDamagedCopy; // where the write kept a damaged book's old file
     };
     struct Batch {
         std::vector<Job> jobs;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+
+#include <sys/stat.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -329,4 +331,33 @@ TEST(QSettingsStoreTest, convertsText_andRejectsNonNumbers)
     EXPECT_EQ(store.readInteger("", "FontSize"), std::nullopt);
     EXPECT_EQ(store.readInteger("", "Big"), std::nullopt);
     EXPECT_EQ(store.readString("", "Missing"), std::nullopt);
+}
+
+TEST_F(MainWindowTest, firstSaveOfADamagedBook_keepsItsFile_andSaysWhereOnce)
+{
+    writeDamagedBook(m_library.file("b.kiv"), "Beta");
+    const std::string damagedBytes = test::readFile(m_library.file("b.kiv"));
+    app::MainWindow &window = startWindow();
+    ASSERT_EQ(m_shown.size(), 1u); // "Datei defekt."
+    window.lexicon()->book(0)->markModified();
+    window.fileSaveAll();
+    ASSERT_EQ(m_shown.size(), 2u);
+    EXPECT_EQ(m_shown[1].icon, QMessageBox::Information);
+    EXPECT_TRUE(m_shown[1].text.contains(QStringLiteral("\"b.kiv.defekt\""))) << m_shown[1].text.toStdString();
+    EXPECT_EQ(test::readFile(m_library.file("b.kiv.defekt")), damagedBytes);
+
+    window.lexicon()->book(0)->markModified();
+    window.fileSaveAll();
+    EXPECT_EQ(m_shown.size(), 2u) << "told once";
+}
+
+TEST_F(MainWindowTest, aPipeNamedLikeABook_isSkippedWithANote_andTheStartGoesOn)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Alpha", "Test", {"x"}});
+    ASSERT_EQ(::mkfifo(m_library.file("p.kiv").c_str(), 0600), 0);
+    app::MainWindow &window = startWindow();
+    EXPECT_EQ(window.lexicon()->bookCount(), 1);
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_EQ(m_shown[0].icon, QMessageBox::Information);
+    EXPECT_TRUE(m_shown[0].text.contains(QStringLiteral("\"p.kiv\""))) << m_shown[0].text.toStdString();
 }

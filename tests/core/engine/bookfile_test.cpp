@@ -1,7 +1,9 @@
 #include "booktestutil.h"
+#include "childprocess.h"
 #include "support/tempdir.h"
 
 #include "core/engine/bookformat.h"
+#include "core/engine/damagedcopy.h"
 #include "core/engine/lexicon.h"
 #include "support/casename.h"
 
@@ -10,6 +12,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <random>
 #include <sys/resource.h>
 
@@ -179,7 +183,29 @@ TEST(BookFile, missingFileLoadsEmptyAndUnmodified)
     EXPECT_FALSE(book.damaged);
 }
 
-TEST(BookFile, cutStreamKeepsCompleteBlocks)
+// How many bytes of record data zlib can give from a stream before it breaks off.
+std::size_t decodableBytes(std::string_view stream)
+{
+    z_stream zs{};
+    inflateInit(&zs);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.data()));
+    zs.avail_in = static_cast<uInt>(stream.size());
+    std::string out(1 << 16, '\0');
+    std::size_t total = 0;
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef *>(out.data());
+        zs.avail_out = static_cast<uInt>(out.size());
+        const int rc = inflate(&zs, Z_SYNC_FLUSH);
+        total += out.size() - zs.avail_out;
+        if (rc != Z_OK)
+            break;
+    }
+    inflateEnd(&zs);
+    return total;
+}
+
+// Every record that decoded before the cut is kept, wherever the cut lands.
+TEST(BookFile, cutStreamKeepsEveryRecordDecodedBeforeTheCut)
 {
     TempDir dir;
     Book book(dir.file("big.kiv"));
@@ -193,32 +219,29 @@ TEST(BookFile, cutStreamKeepsCompleteBlocks)
     }
     ASSERT_TRUE(book.save());
     const std::string full = readFile(book.fileName);
-    writeFile(book.fileName, full.substr(0, full.size() / 2));
-
-    auto back = loadFrom(book.fileName);
-    EXPECT_TRUE(back->damaged);
-    EXPECT_FALSE(back->damageDetail.empty());
     std::string data;
     ASSERT_TRUE(bookformat::buildRecordData(book, data));
-    // Entries wholly inside the complete blocks are kept, and nothing beyond them.
-    size_t pos = 0, expected = 0;
-    size_t headerLen = data.size();
-    for (int i = 0; i < 400; ++i)
-        headerLen -= 12 + book.entryAt(i)->title.size() + 1000 + 5;
-    pos = headerLen;
-    const bookformat::Inflated inflated =
-        bookformat::inflateRecordData(std::string_view(full).substr(16, full.size() / 2 - 16),
-                                      static_cast<std::uint32_t>(data.size()));
-    EXPECT_FALSE(inflated.complete);
-    EXPECT_EQ(inflated.data.size() % bookformat::kInflateBlock, 0u);
-    EXPECT_GT(inflated.data.size(), 0u);
-    for (int i = 0; i < 400; ++i) {
-        pos += 12 + book.entryAt(i)->title.size() + 1000 + 5;
-        if (pos <= inflated.data.size())
-            ++expected;
+
+    for (const std::size_t cut : {full.size() / 2, full.size() / 3 + 7, full.size() - 5}) {
+        writeFile(book.fileName, full.substr(0, cut));
+        auto back = loadFrom(book.fileName);
+        EXPECT_TRUE(back->damaged) << cut;
+        EXPECT_FALSE(back->damageDetail.empty());
+        const std::size_t decodable = decodableBytes(std::string_view(full).substr(16, cut - 16));
+        // Header record first, then the entries whose records end within what decoded.
+        std::size_t pos = data.size();
+        for (int i = 0; i < 400; ++i)
+            pos -= 12 + book.entryAt(i)->title.size() + 1000 + 5;
+        int expected = 0;
+        for (int i = 0; i < 400; ++i) {
+            pos += 12 + book.entryAt(i)->title.size() + 1000 + 5;
+            if (pos <= decodable)
+                ++expected;
+        }
+        EXPECT_EQ(back->entryCount(), expected) << cut;
+        for (int i = 0; i < back->entryCount(); ++i)
+            ASSERT_EQ(back->entryAt(i)->text, book.entryAt(i)->text) << cut;
     }
-    EXPECT_EQ(back->entryCount(), static_cast<int>(expected));
-    EXPECT_EQ(back->entryAt(0)->text, book.entryAt(0)->text);
 }
 
 TEST(BookFile, everyTruncatedPrefixLoadsCleanly)
@@ -293,7 +316,9 @@ TEST(BookFile, claimedLengthBeyondWhatTheStreamCanGiveIsNotAllocated)
     writeFile(dir.file("l.kiv"), bookFile(records, 0xFFFFFFF0u));
     auto book = loadFrom(dir.file("l.kiv"));
     EXPECT_TRUE(book->damaged);
-    EXPECT_EQ(book->name, "");
+    // What the stream really holds is kept.
+    EXPECT_EQ(book->name, "L");
+    EXPECT_EQ(book->entryCount(), 1);
 }
 
 TEST(BookFile, garbageAndTinyFilesAreDamagedNotFatal)
@@ -303,7 +328,7 @@ TEST(BookFile, garbageAndTinyFilesAreDamagedNotFatal)
                                      std::string(16, '\0')}) {
         writeFile(dir.file("g.kiv"), bytes);
         auto book = loadFrom(dir.file("g.kiv"));
-        EXPECT_TRUE(book->damaged || bytes == std::string(16, '\0'));
+        EXPECT_TRUE(book->damaged);
         EXPECT_EQ(book->entryCount(), 0);
     }
 }
@@ -403,4 +428,211 @@ TEST(Lexicon, loadFolderSortsIgnoringCase)
         names.push_back(std::filesystem::path(lex.book(i)->fileName).filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"A.kiv", "a.kiv", "B.kiv", "b.kiv", "c.KIV"}));
     EXPECT_EQ(lex.book(3)->idBase, 3 << 16);
+}
+
+namespace {
+
+// A book of 21 entries as the program writes it, small enough for one block.
+std::string smallBookFile(Book &book)
+{
+    book.name = "Klein";
+    for (int i = 0; i < 21; ++i)
+        addEntry(book, "Eintrag " + std::to_string(i), "Text " + std::to_string(i));
+    std::string data;
+    EXPECT_TRUE(bookformat::buildRecordData(book, data));
+    return bookFile(data);
+}
+
+struct Harm {
+    const char *name;
+    std::function<void(std::string &file)> apply;
+    int entriesKept;
+    bool nameKept;
+};
+
+class DamagedButReadable : public testing::TestWithParam<Harm> {};
+
+} // namespace
+
+// Damage is reported, and what decoded is kept: never a good empty or shortened book.
+TEST_P(DamagedButReadable, loadsAsDamagedWithWhatDecoded)
+{
+    TempDir dir;
+    Book original;
+    std::string file = smallBookFile(original);
+    GetParam().apply(file);
+    writeFile(dir.file("h.kiv"), file);
+    auto book = loadFrom(dir.file("h.kiv"));
+    EXPECT_TRUE(book->damaged);
+    EXPECT_FALSE(book->damageDetail.empty());
+    EXPECT_EQ(book->entryCount(), GetParam().entriesKept);
+    EXPECT_EQ(book->name, GetParam().nameKept ? "Klein" : "");
+    for (int i = 0; i < book->entryCount(); ++i)
+        EXPECT_EQ(book->entryAt(i)->title, original.entryAt(i)->title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedButReadable,
+    testing::Values(Harm{"magicMissing", [](std::string &f) { f.replace(0, 4, "ABCD"); }, 21, true},
+                    Harm{"allZero", [](std::string &f) { f.assign(f.size(), '\0'); }, 0, false},
+                    Harm{"dataLengthZeroed", [](std::string &f) { f.replace(4, 4, u32(0)); }, 21, true},
+                    Harm{"dataLengthTooSmall", [](std::string &f) { f.replace(4, 4, u32(100)); }, 21, true},
+                    Harm{"dataLengthTooLarge", [](std::string &f) { f.replace(4, 4, u32(1u << 24)); }, 21, true},
+                    Harm{"checksumFlipped", [](std::string &f) { f.back() = static_cast<char>(f.back() ^ 1); }, 21,
+                         true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BookFile, filesTheProgramWritesAlwaysPass)
+{
+    TempDir dir;
+    for (bool structured : {false, true}) {
+        for (int entries : {0, 1, 300}) {
+            Book book(dir.file("p.kiv"));
+            book.structured = structured;
+            for (int i = 0; i < entries; ++i)
+                addEntry(book, "T" + std::to_string(i), std::string(static_cast<std::size_t>(i * 7), 'z'),
+                         i ? book.idOfIndex(i / 2) : 0);
+            ASSERT_TRUE(book.save());
+            auto back = loadFrom(book.fileName);
+            EXPECT_FALSE(back->damaged) << back->damageDetail;
+            EXPECT_EQ(back->entryCount(), entries);
+        }
+    }
+}
+
+TEST(BookFile, onlyPlainFilesAreRead)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe.kiv").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("null.kiv"));
+    for (const char *name : {"pipe.kiv", "null.kiv"}) {
+        // A pipe without a writer would block the open for ever; the child ends a hang.
+        const kiv::test::ChildEnd end = kiv::test::runInChild([&] {
+            Book book(dir.file(name));
+            const Status st = book.load();
+            return !st && st.message().find("keine gew\xF6hnliche Datei") != std::string::npos ? 0 : 1;
+        });
+        EXPECT_TRUE(end.exitedWith(0)) << name << ": exit " << end.exitCode << ", signal " << end.signal;
+    }
+}
+
+TEST(BookFile, sizeLimitMessageStatesTheRealLimit)
+{
+    for (bool structured : {false, true}) {
+        Book book;
+        book.name = "Grenze";
+        book.structured = structured;
+        addEntry(book, "a");
+        addEntry(book, "b", std::string(70000, 'x'), structured ? book.idOfIndex(0) : 0);
+        std::string data;
+        const Status st = bookformat::buildRecordData(book, data);
+        ASSERT_FALSE(st);
+        // Plain: 65,536 less the three NULs and the heading flag; structured: also the parent "0".
+        const std::string limit = structured ? "65529" : "65531";
+        EXPECT_NE(st.message().find(limit), std::string::npos) << st.message();
+        EXPECT_EQ(st.message().find("65536"), std::string::npos) << st.message();
+    }
+}
+
+namespace {
+
+// A small book whose file has its checksum broken: it loads as damaged with every entry.
+std::string writeDamaged(const std::string &path)
+{
+    Book book;
+    std::string file = smallBookFile(book);
+    file.back() = static_cast<char>(file.back() ^ 1);
+    writeFile(path, file);
+    return file;
+}
+
+} // namespace
+
+TEST(DamagedBook, firstSaveKeepsTheDamagedFileBesideIt_once)
+{
+    TempDir dir;
+    const std::string damagedBytes = writeDamaged(dir.file("d.kiv"));
+    auto book = loadFrom(dir.file("d.kiv"));
+    ASSERT_TRUE(book->damaged);
+    addEntry(*book, "neu");
+    ASSERT_TRUE(book->save());
+    EXPECT_EQ(readFile(dir.file("d.kiv.defekt")), damagedBytes);
+    EXPECT_EQ(book->keptDamagedCopy, dir.file("d.kiv.defekt"));
+    const std::string note = keptDamagedCopyMessage(*book);
+    EXPECT_NE(note.find("d.kiv.defekt"), std::string::npos) << note;
+    EXPECT_NE(note.find("Klein"), std::string::npos) << note;
+    EXPECT_FALSE(loadFrom(dir.file("d.kiv"))->damaged);
+
+    // The file on disk is now good: later saves keep no further copy.
+    book->keptDamagedCopy.clear();
+    addEntry(*book, "noch einer");
+    ASSERT_TRUE(book->save());
+    EXPECT_TRUE(book->keptDamagedCopy.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(DamagedBook, anEarlierCopyIsNeverReplaced)
+{
+    TempDir dir;
+    writeFile(dir.file("d.kiv.defekt"), "alt");
+    const std::string damagedBytes = writeDamaged(dir.file("d.kiv"));
+    auto book = loadFrom(dir.file("d.kiv"));
+    book->markModified();
+    ASSERT_TRUE(book->save());
+    EXPECT_EQ(readFile(dir.file("d.kiv.defekt")), "alt");
+    EXPECT_EQ(readFile(dir.file("d.kiv.defekt2")), damagedBytes);
+    EXPECT_EQ(book->keptDamagedCopy, dir.file("d.kiv.defekt2"));
+}
+
+TEST(DamagedBook, goodBooksAndOtherTargetsKeepNoCopy)
+{
+    TempDir dir;
+    Book good(dir.file("g.kiv"));
+    addEntry(good, "a");
+    ASSERT_TRUE(good.save());
+    auto back = loadFrom(good.fileName);
+    back->markModified();
+    ASSERT_TRUE(back->save());
+    EXPECT_TRUE(back->keptDamagedCopy.empty());
+
+    // Saving a damaged book under another name leaves its file alone, so nothing needs keeping.
+    writeDamaged(dir.file("d.kiv"));
+    auto damaged = loadFrom(dir.file("d.kiv"));
+    ASSERT_TRUE(damaged->writeToFile(dir.file("kopie.kiv")));
+    EXPECT_TRUE(damaged->keptDamagedCopy.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d.kiv.defekt")));
+}
+
+// A pipe named like a book blocked every start; a link to /dev/zero ate all memory.
+TEST(Lexicon, loadFolderTakesOnlyPlainFiles_andNamesTheOthers)
+{
+    TempDir dir;
+    writeFile(dir.file("echt.kiv"), "");
+    std::filesystem::create_symlink("echt.kiv", dir.file("verweis.kiv"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.kiv").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("null.kiv"));
+    std::filesystem::create_symlink("fehlt.kiv", dir.file("tot.kiv"));
+    std::filesystem::create_directory(dir.file("ordner.kiv"));
+    Lexicon lex;
+    const std::vector<std::string> skipped = lex.loadFolder(dir.path());
+    std::vector<std::string> names;
+    for (int i = 0; i < lex.bookCount(); ++i)
+        names.push_back(std::filesystem::path(lex.book(i)->fileName).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"echt.kiv", "verweis.kiv"}));
+    EXPECT_EQ(skipped, (std::vector<std::string>{dir.file("null.kiv"), dir.file("pipe.kiv"), dir.file("tot.kiv")}));
+}
+
+TEST(DamagedBook, aCopyIsKeptAlsoForTheLongestFileNames)
+{
+    TempDir dir;
+    const std::string name = std::string(246, 'n') + ".kiv";
+    const std::string damagedBytes = writeDamaged(dir.file(name));
+    auto book = loadFrom(dir.file(name));
+    book->markModified();
+    ASSERT_TRUE(book->save());
+    ASSERT_FALSE(book->keptDamagedCopy.empty());
+    const std::string kept = std::filesystem::path(book->keptDamagedCopy).filename().string();
+    EXPECT_LE(kept.size(), 255u);
+    EXPECT_EQ(kept.substr(kept.size() - 7), ".defekt");
+    EXPECT_EQ(readFile(book->keptDamagedCopy), damagedBytes);
 }

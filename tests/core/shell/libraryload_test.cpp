@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -192,4 +193,20 @@ TEST(LibraryFolderTest, runningProgram_usesItsOwnFolder)
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
     EXPECT_TRUE(std::filesystem::exists(folder + "kiv_shellcore_tests"));
+}
+
+TEST(LibraryLoadTest, filesThatAreNoPlainFiles_areSkippedWithANote)
+{
+    TempDir dir;
+    writeBook(dir.file("a.kiv"), "Alpha", 1);
+    ASSERT_EQ(::mkfifo(dir.file("b.kiv").c_str(), 0600), 0);
+    Lexicon lexicon;
+    Recorded rec;
+    const std::vector<BookProblem> problems = loadLibrary(lexicon, dir.path(), rec.callbacks());
+    EXPECT_EQ(lexicon.bookCount(), 1);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].skipped);
+    EXPECT_FALSE(problems[0].damaged);
+    EXPECT_EQ(problems[0].caption, "Datei \xFC" "bersprungen.");
+    EXPECT_NE(problems[0].text.find("\"b.kiv\""), std::string::npos) << problems[0].text;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -182,4 +183,27 @@ TEST(SaveAllTest, entryBeingEdited_isCommittedFirst)
     Book reread(dir.file("a.kiv"));
     ASSERT_TRUE(reread.load().ok());
     EXPECT_EQ(reread.entryAt(0)->text, "neu getippt");
+}
+
+// Books are written from copies; the copy must still keep a damaged book's old file beside it,
+// once, and the book must learn where it went.
+TEST(SaveAllTest, damagedBook_oldFileKeptOnceThroughTheCopy)
+{
+    TempDir dir;
+    Lexicon lexicon;
+    Book &book = addBook(lexicon, "A", dir.file("a.kiv"));
+    {
+        std::ofstream(dir.file("a.kiv"), std::ios::binary) << "kaputt";
+    }
+    book.damaged = true;
+    Dialog dialog;
+    SaveAll saveAll;
+    ASSERT_TRUE(saveAll.run(lexicon, dialog.hooks()).ok());
+    EXPECT_TRUE(fs::exists(dir.file("a.kiv.defekt")));
+    EXPECT_FALSE(book.keptDamagedCopy.empty());
+    EXPECT_TRUE(book.damagedFileKept);
+
+    book.modified = true;
+    ASSERT_TRUE(saveAll.run(lexicon, dialog.hooks()).ok());
+    EXPECT_FALSE(fs::exists(dir.file("a.kiv.defekt2")));
 }
