@@ -3,7 +3,6 @@
 #include "toollibrary.h"
 
 #include "core/engine/book.h"
-#include "core/shell/librarylock.h"
 
 #include <filesystem>
 #include <iostream>
@@ -24,8 +23,7 @@ int runCreate(const std::vector<std::string> &args)
     bookFromJson(json, book);
     // A running program would overwrite the new file with its own copy of the book, or never
     // see it; checked last, so that the program may still be running while the JSON is read.
-    if (core::Status status = core::checkLibraryFree(args[0]); !status)
-        throw ToolError{toUtf8(status.message())};
+    requireLibraryFree(args[0]);
     // A damaged book in the way is kept beside the new one, as every save of the program does.
     std::error_code ec;
     if (std::filesystem::is_regular_file(args[0], ec)) {

@@ -1,6 +1,7 @@
 #include "bookjson.h"
 #include "cmd_import_options.h"
 #include "command.h"
+#include "toollibrary.h"
 
 #include "core/engine/book.h"
 #include "core/engine/entryid.h"
@@ -58,6 +59,7 @@ int runImport(const std::vector<std::string> &args)
 {
     ImportOptions o = parseImportOptions(args, true, kImportUsage);
     finishImportOptions(o, "import");
+    requireLibraryFree(o.target);
     core::Book book(o.target);
     if (o.mode != core::ImportMode::NewBook) {
         requireFile(o.target);

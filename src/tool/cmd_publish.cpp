@@ -1,5 +1,6 @@
 #include "bookjson.h"
 #include "command.h"
+#include "toollibrary.h"
 
 #include "core/engine/book.h"
 #include "core/engine/codec.h"
@@ -35,6 +36,8 @@ int runPublish(const std::vector<std::string> &args)
 {
     if (args.empty())
         throw ToolError{std::string("usage: kiv-tool publish ") + kUsage};
+    // The author's book is saved with its new settings.
+    requireLibraryFree(args[0]);
     core::Book book(args[0]);
     if (core::Status st = book.load(); !st)
         throw ToolError{args[0] + ": " + toUtf8(st.message())};

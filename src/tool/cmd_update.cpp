@@ -29,6 +29,9 @@ int runUpdate(const std::vector<std::string> &args)
         else
             throw ToolError{std::string("usage: kiv-tool update ") + kUsage};
     }
+    // A load replaces book files of the folder.
+    if (mode != core::UpdateMode::Check)
+        requireLibraryFree((std::filesystem::path(args[0]) / "update.kiv").string());
     ToolLibrary library;
     loadToolLibrary(library, "update", args[0]);
     std::vector<core::UpdateRow> rows = core::updatableRows(library.lexicon);

@@ -4,6 +4,7 @@
 #include "command.h"
 
 #include "core/engine/damagedcopy.h"
+#include "core/shell/librarylock.h"
 
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,12 @@ void reportKeptDamagedCopy(core::Book &book, const std::string &command)
         return;
     std::cerr << "kiv-tool " << command << ": " << toUtf8(core::keptDamagedCopyMessage(book)) << '\n';
     book.keptDamagedCopy.clear();
+}
+
+void requireLibraryFree(const std::string &bookPath)
+{
+    if (core::Status status = core::checkLibraryFree(bookPath); !status)
+        throw ToolError{toUtf8(status.message())};
 }
 
 void loadToolLibrary(ToolLibrary &library, const std::string &command, const std::string &folder,

@@ -18,14 +18,18 @@ struct ToolLibrary {
     int status = 0;
 };
 
-// Loads every book of `folder`. A book that cannot be read is reported on stderr as
-// "kiv-tool COMMAND: FILE: REASON" and the others are still read; the book of `wantedFile` (a file
-// of the folder, given by any path ending in its name; empty for none) must be there and readable,
-// or a ToolError says why.
 // After a command wrote a book: says on stderr, once, where the first save of a damaged book
 // kept the old file ("kiv-tool COMMAND: ..."), and clears the note.
 void reportKeptDamagedCopy(core::Book &book, const std::string &command);
 
+// Before a command writes the book file `bookPath`: a ToolError when the program runs on the
+// library of that file's folder, since it would overwrite the file with its own copy.
+void requireLibraryFree(const std::string &bookPath);
+
+// Loads every book of `folder`. A book that cannot be read is reported on stderr as
+// "kiv-tool COMMAND: FILE: REASON" and the others are still read; the book of `wantedFile` (a file
+// of the folder, given by any path ending in its name; empty for none) must be there and readable,
+// or a ToolError says why.
 void loadToolLibrary(ToolLibrary &library, const std::string &command, const std::string &folder,
                      const std::string &wantedFile = {});
 

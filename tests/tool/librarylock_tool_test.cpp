@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include <unistd.h>
@@ -37,6 +39,35 @@ TEST(KivToolLibraryLock, createIntoARunningLibraryIsRefused_otherFoldersAndLater
     run = runKivTool(work, {"create", library.file("neu.kiv")}, json);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(library.file("neu.kiv")));
+}
+
+// Every command that writes a book file of the folder refuses in the same way, and leaves the
+// book as it was.
+TEST(KivToolLibraryLock, importPublishAndUpdateIntoARunningLibraryAreRefused)
+{
+    TempDir library;
+    TempDir work;
+    kiv::test::writeTestBook(library.file("buch.kiv"), "Buch", "K", {{"Eintrag", "Text"}});
+    {
+        std::ofstream(work.file("quelle.txt")) << "Titel;Text\n";
+    }
+    const auto before = std::filesystem::last_write_time(library.file("buch.kiv"));
+    LibraryLock running(library.path());
+    ASSERT_TRUE(running.acquire()) << running.error();
+
+    const std::vector<std::vector<std::string>> commands = {
+        {"import", work.file("quelle.txt"), "--add", library.file("buch.kiv")},
+        {"import", work.file("quelle.txt"), "--new", library.file("neu.kiv")},
+        {"publish", library.file("buch.kiv"), "--file", work.file("kopie.kiv"), "--level", "0"},
+        {"update", library.path()},
+    };
+    for (const auto &args : commands) {
+        const kiv::test::ToolRun run = runKivTool(work, args);
+        EXPECT_EQ(run.exitCode, 2) << args[0];
+        EXPECT_NE(run.err.find("Kiv! l\u00e4uft gerade"), std::string::npos) << args[0] << ": " << run.err;
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(library.file("buch.kiv")), before);
+    EXPECT_FALSE(std::filesystem::exists(library.file("neu.kiv")));
 }
 
 } // namespace
