@@ -8,6 +8,7 @@
 #include "librarypane.h"
 #include "mainactions.h"
 #include "qtcodec.h"
+#include "htmlsiteflow.h"
 #include "saveasflow.h"
 #include "setupdialog.h"
 #include "startframe.h"
@@ -245,6 +246,10 @@ void MainWindow::connectActions()
     on(A::EditProperties, &MainWindow::editPropertiesExecute);
     on(A::FileExport, &MainWindow::fileExportExecute);
     on(A::FileExportHelp, &MainWindow::fileExportHelpExecute);
+    connect(m_actions->action(A::FileExportHtml), &QAction::triggered, this, [this] {
+        if (m_lexicon)
+            exportHtmlSite(this, *m_lexicon);
+    });
     on(A::FileQuit, &MainWindow::fileQuitExecute);
     on(A::EditNewEntry, &MainWindow::editNewEntryExecute);
     on(A::EditNewSubEntry, &MainWindow::editNewSubEntryExecute);

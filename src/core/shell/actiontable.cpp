@@ -39,6 +39,8 @@ constexpr std::array<ActionInfo, kActionCount> kActions = {{
     make(A::EditProperties, "EditProperties", "Edit", "Eigenschaften ...", "", "", 9),
     make(A::FileExport, "FileExport", "File", "Speichern unter...", "", "", 8),
     make(A::FileExportHelp, "FileExportHelp", "File", "Hilfe-Quelltext exportieren...", "", "", -1),
+    make(A::FileExportHtml, "FileExportHtml", "File", "Als HTML-Website exportieren...",
+         "Die Bibliothek als verlinkte Website speichern", "", -1),
     make(A::FileQuit, "FileQuit", "File", "Beenden", "Programm beenden", "Alt+F4", 10),
     make(A::EditNewEntry, "EditNewEntry", "Edit", "Neuer Eintrag", "Legt einen neuen Bucheintrag an", "", 4),
     make(A::EditNewSubEntry, "EditNewSubEntry", "Edit", "Neuer Untereintrag", "", "", -1, false, false),
@@ -80,6 +82,7 @@ constexpr MenuItem kBookMenu[] = {
     // Saving under another name and the help export are reached from here, below saving.
     item(A::FileExport),
     item(A::FileExportHelp),
+    item(A::FileExportHtml),
     item(A::FileImport, "Import-Assistent..."),
     separator(),
     item(A::FileInternet),

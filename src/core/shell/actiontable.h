@@ -18,6 +18,7 @@ enum class ActionId {
     EditProperties,
     FileExport,
     FileExportHelp,
+    FileExportHtml,
     FileQuit,
     EditNewEntry,
     EditNewSubEntry,
