@@ -8,6 +8,7 @@
 #include "librarypane.h"
 #include "mainactions.h"
 #include "qtcodec.h"
+#include "bookfileopener.h"
 #include "htmlsiteflow.h"
 #include "saveasflow.h"
 #include "setupdialog.h"
@@ -883,6 +884,25 @@ void MainWindow::fileOpenExecute()
     } else if (result.kind == core::AddBookResult::Kind::AlreadyInLibrary && result.book) {
         showBook(result.book, true);
     }
+}
+
+void MainWindow::openFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (!m_loaded || m_loading) {
+        connect(this, &MainWindow::libraryLoaded, this, [this, paths] { openFiles(paths); }, Qt::SingleShotConnection);
+        return;
+    }
+    const OpenedBooks opened = openBookFiles(*m_lexicon, m_libraryFolder, paths, [this](const QString &caption, const QString &text) {
+        showMessage(QMessageBox::Warning, caption, text);
+    });
+    for (core::Book *book : opened.added)
+        addBookButton(book);
+    if (opened.show)
+        showBook(opened.show, true);
+    raise();
+    activateWindow();
 }
 
 void MainWindow::fileDeleteExecute()

@@ -95,6 +95,9 @@ public:
     QTimer &autoSaveTimer() { return m_autoSaveTimer; }
     bool autoSaveRunning() const { return m_autoSaveOn; }
 
+    // Book files named on the command line or forwarded by a second start: added to the library
+    // like "Buch hinzufügen" does, and the last one shown. Before the library is loaded they wait.
+    void openFiles(const QStringList &paths);
     // ShowBook: makes the book the one the book view shows, optionally with its first entry.
     void showBook(core::Book *book, bool selectFirst);
     // GoToTopic: shows an entry by identifier, switching books when needed; `navigating` marks a
