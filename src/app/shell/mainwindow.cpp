@@ -21,6 +21,7 @@
 #include "core/engine/book.h"
 #include "core/shell/booklifecycle.h"
 #include "core/shell/fontsizes.h"
+#include "core/shell/historystore.h"
 #include "core/shell/libraryfolder.h"
 #include "core/shell/libraryload.h"
 #include "core/shell/navigationhistory.h"
@@ -417,6 +418,7 @@ void MainWindow::wmUser()
 
         m_libraryPane->showCategoryBar();
         rebuildLibraryPane();
+        core::restoreHistory(m_lexiconFrame->history(), *m_lexicon, *m_store);
         m_loaded = true;
         actionList1Update();
         emit libraryLoaded();
@@ -453,6 +455,8 @@ bool MainWindow::formClose()
     if (m_tray->inTray())
         m_tray->removeIcon();
     core::writeSettings(*m_store, currentSettings());
+    if (m_lexicon)
+        core::saveHistory(m_lexiconFrame->history(), *m_lexicon, *m_store);
     m_store->flush();
     emit closed();
     return true;

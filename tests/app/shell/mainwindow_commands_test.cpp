@@ -549,3 +549,26 @@ TEST_F(MainWindowCommandsTest, openFiles_beforeAndAfterLoading_addsOrShowsTheBoo
     ASSERT_EQ(m_shown.size(), 1u);
     EXPECT_TRUE(m_shown[0].text.contains(QStringLiteral("fehlt.kiv")));
 }
+
+TEST_F(MainWindowCommandsTest, history_survivesARestart_evenWhenANewBookSortsFirst)
+{
+    test::writeBook(m_library.file("b.kiv"), {"Buch", "Test", {"A", "B", "C"}});
+    {
+        app::MainWindow &window = startWindow();
+        for (const char *title : {"A", "B", "C"})
+            window.goToTopic(idOf("Buch", title), false);
+        trigger(A::BrowseBack); // B, with C ahead
+        m_window->close();
+        m_window.reset();
+    }
+    // A book that sorts first moves every EntryID of "b.kiv" to another slot.
+    test::writeBook(m_library.file("a.kiv"), {"Vorne", "Test", {"X"}});
+    startWindow();
+    settle();
+    EXPECT_EQ(frame().history().back(), (std::vector<core::EntryID>{idOf("Buch", "A"), idOf("Buch", "B")}));
+    EXPECT_EQ(frame().history().forward(), std::vector<core::EntryID>{idOf("Buch", "C")});
+    EXPECT_TRUE(enabled(A::BrowseBack));
+    EXPECT_TRUE(enabled(A::BrowseForward));
+    trigger(A::BrowseForward);
+    EXPECT_EQ(frame().helpPanel()->topicId(), idOf("Buch", "C"));
+}
