@@ -17,6 +17,7 @@
 
 #include "app/bookview/entrytreemodel.h"
 #include "app/bookview/lexiconframe.h"
+#include "app/print/printflow.h"
 #include "app/search/searchframe.h"
 #include "core/engine/book.h"
 #include "core/shell/booklifecycle.h"
@@ -252,6 +253,8 @@ void MainWindow::connectActions()
         if (m_lexicon)
             exportHtmlSite(this, *m_lexicon);
     });
+    connect(m_actions->action(A::FilePrint), &QAction::triggered, this, [this] { printExecute(false); });
+    connect(m_actions->action(A::FilePdf), &QAction::triggered, this, [this] { printExecute(true); });
     on(A::FileQuit, &MainWindow::fileQuitExecute);
     on(A::EditNewEntry, &MainWindow::editNewEntryExecute);
     on(A::EditNewSubEntry, &MainWindow::editNewSubEntryExecute);
@@ -950,6 +953,18 @@ void MainWindow::fileExportExecute()
     core::Book *book = m_lexiconFrame->currentBook();
     if (book && isBookViewShown() && book->canExport())
         fileSaveAs(this, *book);
+}
+
+void MainWindow::printExecute(bool pdf)
+{
+    core::Book *book = m_lexiconFrame->currentBook();
+    if (!m_lexicon || !book || !isBookViewShown() || (pdf && !book->canExport()))
+        return;
+    const core::EntryID shown = m_lexiconFrame->helpPanel()->topicId();
+    if (pdf)
+        pdfFlow(this, *m_lexicon, *book, shown);
+    else
+        printFlow(this, *m_lexicon, *book, shown);
 }
 
 void MainWindow::fileExportHelpExecute()

@@ -160,6 +160,8 @@ private:
     void fileInternetExecute();
     void fileExportExecute();
     void fileExportHelpExecute();
+    // "Drucken..." or "Als PDF speichern...".
+    void printExecute(bool pdf);
     void fileQuitExecute();
     void editPropertiesExecute();
     void editNewEntryExecute();

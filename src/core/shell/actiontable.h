@@ -19,6 +19,8 @@ enum class ActionId {
     FileExport,
     FileExportHelp,
     FileExportHtml,
+    FilePrint,
+    FilePdf,
     FileQuit,
     EditNewEntry,
     EditNewSubEntry,

@@ -16,7 +16,7 @@ using A = ActionId;
 namespace {
 
 // The actions whose enabled state follows a rule; every other one is always enabled.
-const std::vector<A> kRuled = {A::FileExport,      A::FileExportHelp, A::FileExportHtml, A::FilePublish, A::EditNewEntry,  A::EditNewSubEntry,
+const std::vector<A> kRuled = {A::FileExport,      A::FileExportHelp, A::FileExportHtml, A::FilePrint, A::FilePdf, A::FilePublish, A::EditNewEntry,  A::EditNewSubEntry,
                                A::EditProperties,  A::EditDeleteEntry, A::BrowseBack, A::BrowseForward,
                                A::EditSearch,      A::EditPaste,   A::EditCut,       A::EditCopy};
 
@@ -82,12 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { ActionState s; s.libraryExists = true; s.libraryBookCount = 1; return s; },
                      {A::EditSearch, A::FileExportHtml}},
         EnablingCase{"plainBookShown", showing,
-                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch, A::FileExportHtml}},
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::FilePrint, A::FilePdf, A::EditNewEntry, A::EditProperties, A::EditSearch, A::FileExportHtml}},
         EnablingCase{"structuredBookShown", [] { auto s = showing(); s.structured = true; return s; },
-                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditNewSubEntry, A::EditProperties,
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::FilePrint, A::FilePdf, A::EditNewEntry, A::EditNewSubEntry, A::EditProperties,
                       A::EditSearch, A::FileExportHtml}},
         EnablingCase{"nodeSelected", [] { auto s = showing(); s.selectedNodes = 1; return s; },
-                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditDeleteEntry,
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::FilePrint, A::FilePdf, A::EditNewEntry, A::EditProperties, A::EditDeleteEntry,
                       A::EditSearch, A::FileExportHtml}},
         EnablingCase{"readOnlyBook_copyFollowsCanCopyAlone",
                      [] {
@@ -97,10 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                          s.selectedNodes = 1;
                          return s;
                      },
-                     {A::EditProperties, A::EditSearch, A::FileExportHtml, A::EditCopy}},
+                     {A::EditProperties, A::EditSearch, A::FileExportHtml, A::FilePrint, A::EditCopy}},
         EnablingCase{"noCopyBook",
                      [] { auto s = editing(showing()); s.canCopy = false; return s; },
-                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch, A::FileExportHtml,
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::FilePrint, A::FilePdf, A::EditNewEntry, A::EditProperties, A::EditSearch, A::FileExportHtml,
                       A::EditPaste, A::EditCut}},
         EnablingCase{"searchFieldWithSelection_bookViewHidden",
                      [] { auto s = editing(showing()); s.bookViewVisible = false; s.clipboardHasText = false; return s; },
@@ -185,6 +185,8 @@ const ActionText kExpected[] = {
     {A::FileExport, "File", "Speichern unter...", "", "", 8},
     {A::FileExportHelp, "File", "Hilfe-Quelltext exportieren...", "", "", -1},
     {A::FileExportHtml, "File", "Als HTML-Website exportieren...", "Die Bibliothek als verlinkte Website speichern", "", -1},
+    {A::FilePrint, "File", "Drucken...", "Eintrag oder Buch drucken", "Ctrl+P", -1},
+    {A::FilePdf, "File", "Als PDF speichern...", "Eintrag oder Buch als PDF speichern", "", -1},
     {A::FileQuit, "File", "Beenden", "Programm beenden", "Alt+F4", 10},
     {A::EditNewEntry, "Edit", "Neuer Eintrag", "Legt einen neuen Bucheintrag an", "", 4},
     {A::EditNewSubEntry, "Edit", "Neuer Untereintrag", "", "", -1},
@@ -242,7 +244,7 @@ TEST(ActionTableTest, menusAndToolbar)
 {
     EXPECT_EQ(menuText(bookMainMenu()),
               "Neu... | Buch hinzufügen | Entfernen... | Alles Speichern | Speichern unter... | "
-              "Hilfe-Quelltext exportieren... | Als HTML-Website exportieren... | Import-Assistent... | - | Aktualisieren | Publizieren | - | "
+              "Hilfe-Quelltext exportieren... | Als HTML-Website exportieren... | Drucken... | Als PDF speichern... | Import-Assistent... | - | Aktualisieren | Publizieren | - | "
               "Eigenschaften ... | - | Kiv! Beenden");
     EXPECT_EQ(menuText(editMainMenu()),
               "Neuer Eintrag | Neuer Untereintrag | Eintrag löschen | - | Ausschneiden | Kopieren | "
