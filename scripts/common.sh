@@ -9,6 +9,7 @@ KIV_PACKAGES=(
   libcurl4-openssl-dev mdbtools-dev
   qt6-translations-l10n
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  poppler-utils
 )
 
 kiv_log() { printf '\n==> %s\n' "$*"; }
