@@ -10,6 +10,7 @@ KIV_PACKAGES=(
   curl openssl python3 python3-pyftpdlib
   qt6-translations-l10n
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  poppler-utils
 )
 
 kiv_log() { printf '\n==> %s\n' "$*"; }

@@ -48,5 +48,12 @@ int main(int argc, char **argv)
     QObject::connect(&window, &kiv::app::MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     kiv::app::installStartupProbe(window);
     window.showMaximized();
+    // Files from the file manager ("Öffnen mit"): every argument that is no option.
+    QStringList files;
+    for (const QString &argument : app.arguments().mid(1)) {
+        if (!argument.startsWith(QLatin1Char('-')))
+            files << argument;
+    }
+    window.openFiles(files);
     return app.exec();
 }

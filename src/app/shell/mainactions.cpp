@@ -33,6 +33,7 @@ const char *extraPicture(A id)
     case A::FileImport: return "import";
     case A::FilePublish: return "publish";
     case A::FileExportHelp: return "export";
+    case A::FileExportHtml: return "export";
     case A::EditNewSubEntry: return "new-subentry";
     case A::EditCut: return "cut";
     case A::EditCopy: return "copy";

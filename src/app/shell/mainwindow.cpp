@@ -9,6 +9,8 @@
 #include "librarypane.h"
 #include "mainactions.h"
 #include "qtcodec.h"
+#include "bookfileopener.h"
+#include "htmlsiteflow.h"
 #include "saveasflow.h"
 #include "setupdialog.h"
 #include "startframe.h"
@@ -22,12 +24,14 @@
 #include "app/publish/updatedialog.h"
 #include "app/publish/updatesettings.h"
 #include "app/publish/weeklycheck.h"
+#include "app/print/printflow.h"
 #include "app/search/searchframe.h"
 #include "core/engine/book.h"
 #include "core/engine/damagedcopy.h"
 #include "core/import/importsettings.h"
 #include "core/shell/booklifecycle.h"
 #include "core/shell/fontsizes.h"
+#include "core/shell/historystore.h"
 #include "core/shell/libraryfolder.h"
 #include "core/shell/libraryload.h"
 #include "core/shell/navigationhistory.h"
@@ -260,6 +264,12 @@ void MainWindow::connectActions()
     on(A::EditProperties, &MainWindow::editPropertiesExecute);
     on(A::FileExport, &MainWindow::fileExportExecute);
     on(A::FileExportHelp, &MainWindow::fileExportHelpExecute);
+    connect(m_actions->action(A::FileExportHtml), &QAction::triggered, this, [this] {
+        if (m_lexicon)
+            exportHtmlSite(this, *m_lexicon);
+    });
+    connect(m_actions->action(A::FilePrint), &QAction::triggered, this, [this] { printExecute(false); });
+    connect(m_actions->action(A::FilePdf), &QAction::triggered, this, [this] { printExecute(true); });
     on(A::FileQuit, &MainWindow::fileQuitExecute);
     on(A::EditNewEntry, &MainWindow::editNewEntryExecute);
     on(A::EditNewSubEntry, &MainWindow::editNewSubEntryExecute);
@@ -429,6 +439,7 @@ void MainWindow::wmUser()
 
         m_libraryPane->showCategoryBar();
         rebuildLibraryPane();
+        core::restoreHistory(m_lexiconFrame->history(), *m_lexicon, *m_store);
         m_loaded = true;
         actionList1Update();
         // The weekly look for newer books, when the user switched it on in "Aktualisieren".
@@ -468,6 +479,8 @@ bool MainWindow::formClose()
     if (m_tray->inTray())
         m_tray->removeIcon();
     core::writeSettings(*m_store, currentSettings());
+    if (m_lexicon)
+        core::saveHistory(m_lexiconFrame->history(), *m_lexicon, *m_store);
     m_store->flush();
     emit closed();
     return true;
@@ -930,19 +943,31 @@ void MainWindow::otherStart(const QStringList &arguments)
     show();
     raise();
     activateWindow();
-    if (!m_lexicon || m_loading)
-        return;
+    QStringList files;
     for (const QString &argument : arguments) {
-        if (!argument.endsWith(QStringLiteral(".kiv"), Qt::CaseInsensitive) || !QFileInfo(argument).isFile())
-            continue;
-        const core::AddBookResult result = core::addBookFromSource(*m_lexicon, m_libraryFolder, toPath(argument));
-        if (result.kind == core::AddBookResult::Kind::Added)
-            addBookButton(result.book);
-        if (result.book)
-            showBook(result.book, true);
-        else if (result.kind == core::AddBookResult::Kind::Failed)
-            showMessage(QMessageBox::Warning, toQString(core::kAddBookCaption), messageText(result.message));
+        if (argument.endsWith(QStringLiteral(".kiv"), Qt::CaseInsensitive))
+            files.append(argument);
     }
+    openFiles(files);
+}
+
+void MainWindow::openFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (!m_loaded || m_loading) {
+        connect(this, &MainWindow::libraryLoaded, this, [this, paths] { openFiles(paths); }, Qt::SingleShotConnection);
+        return;
+    }
+    const OpenedBooks opened = openBookFiles(*m_lexicon, m_libraryFolder, paths, [this](const QString &caption, const QString &text) {
+        showMessage(QMessageBox::Warning, caption, text);
+    });
+    for (core::Book *book : opened.added)
+        addBookButton(book);
+    if (opened.show)
+        showBook(opened.show, true);
+    raise();
+    activateWindow();
 }
 
 void MainWindow::fileDeleteExecute()
@@ -1046,6 +1071,18 @@ void MainWindow::fileExportExecute()
         finishSaves(); // a copy onto the book's own file must land after a save under way
         fileSaveAs(this, *book);
     }
+}
+
+void MainWindow::printExecute(bool pdf)
+{
+    core::Book *book = m_lexiconFrame->currentBook();
+    if (!m_lexicon || !book || !isBookViewShown() || (pdf && !book->canExport()))
+        return;
+    const core::EntryID shown = m_lexiconFrame->helpPanel()->topicId();
+    if (pdf)
+        pdfFlow(this, *m_lexicon, *book, shown);
+    else
+        printFlow(this, *m_lexicon, *book, shown);
 }
 
 void MainWindow::fileExportHelpExecute()

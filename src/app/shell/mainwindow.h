@@ -101,6 +101,9 @@ public:
     // (also out of the tray), and a book file named there is added and shown like "Buch
     // hinzufügen" would. Other arguments are ignored, as at a first start.
     void otherStart(const QStringList &arguments);
+    // Book files named on the command line or forwarded by a second start: added to the library
+    // like "Buch hinzufügen" does, and the last one shown. Before the library is loaded they wait.
+    void openFiles(const QStringList &paths);
     // ShowBook: makes the book the one the book view shows, optionally with its first entry.
     void showBook(core::Book *book, bool selectFirst);
     // GoToTopic: shows an entry by identifier, switching books when needed; `navigating` marks a
@@ -169,6 +172,8 @@ private:
     void fileInternetExecute();
     void fileExportExecute();
     void fileExportHelpExecute();
+    // "Drucken..." or "Als PDF speichern...".
+    void printExecute(bool pdf);
     void fileQuitExecute();
     void editPropertiesExecute();
     void editNewEntryExecute();

@@ -28,6 +28,11 @@ ActionStates evaluateActions(const ActionState &s)
     a[A::FilePublish].enabled = showsBook && s.canExport;
     // The help source hands the whole text out like the other exports, so the same permission holds.
     a[A::FileExportHelp].enabled = a[A::FileExport].enabled;
+    // The site holds the whole library; books that may not be exported are left out of it.
+    a[A::FileExportHtml].enabled = s.libraryExists && s.libraryBookCount > 0;
+    // Paper shows what the screen shows; a PDF file hands the text out like the other exports.
+    a[A::FilePrint].enabled = showsBook;
+    a[A::FilePdf].enabled = showsBook && s.canExport;
     a[A::EditNewEntry].enabled = showsBook && s.canChange;
     a[A::EditNewSubEntry].enabled = showsBook && s.canChange && s.structured;
     // Sub-entries only mean something in a structured book, so only its menus offer the command.

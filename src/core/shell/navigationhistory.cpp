@@ -72,6 +72,17 @@ void NavigationHistory::recordVisit(EntryID id)
         m_forward.clear();
 }
 
+void NavigationHistory::restore(const std::vector<EntryID> &back, const std::vector<EntryID> &forward)
+{
+    m_active = true;
+    m_back.clear();
+    m_forward.clear();
+    for (EntryID id : back)
+        appendVisit(m_back, id);
+    for (EntryID id : forward)
+        appendVisit(m_forward, id);
+}
+
 void NavigationHistory::goBack(const ShowFn &show)
 {
     const int n = static_cast<int>(m_back.size());

@@ -65,6 +65,10 @@ public:
     void backMenuClick(int tag, const ShowFn &show);
     void forwardMenuClick(int tag, const ShowFn &show);
 
+    // Sets both lists from an earlier run and activates them, so "Zurück" and "Vorwärts" work at
+    // once. The recording rules hold as for visits: no 0, no repeat, at most kMaxBack back items.
+    void restore(const std::vector<EntryID> &back, const std::vector<EntryID> &forward);
+
     // After entries were deleted, moved to another book or a book was removed or reloaded:
     // drops every identifier that no longer names a live entry of a listed book, then every
     // repetition that this leaves next to itself on the time line.

@@ -48,7 +48,9 @@ TEST_F(MainActionsTest, mainMenus_listTheirItemsInOrder_withTheMenuCaptions)
     EXPECT_EQ(menus, (QStringList{"&Buch", "B&earbeiten", "&Ansicht", "&?"}));
     EXPECT_EQ(itemTexts(*m_actions->bookMenu()),
               (QStringList{"Neu...", "Buch hinzufügen", "Entfernen...", "Alles Speichern", "Speichern unter...",
-                           "Hilfe-Quelltext exportieren...", "Import-Assistent...", "-", "Aktualisieren",
+                           "Hilfe-Quelltext exportieren...", "Als HTML-Website exportieren...", "Drucken...",
+                           "Als PDF speichern...", "Import-Assistent...", "-",
+                           "Aktualisieren",
                            "Publizieren", "-", "Eigenschaften ...", "-", "Kiv! Beenden"}));
     EXPECT_EQ(itemTexts(*m_actions->editMenu()),
               (QStringList{"Neuer Eintrag", "Eintrag löschen", "Rückgängig", "-", "Ausschneiden", "Kopieren", "Einfügen", "-",

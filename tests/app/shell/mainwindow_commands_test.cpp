@@ -621,3 +621,57 @@ TEST_F(MainWindowCommandsTest, ctrlZ_outsideTheText_undoesTheDelete)
         GTEST_SKIP() << "the platform gives no keyboard focus";
     EXPECT_EQ(treeTitles(), (std::vector<std::string>{"A", "B", "C"}));
 }
+
+TEST_F(MainWindowCommandsTest, openFiles_beforeAndAfterLoading_addsOrShowsTheBooks_andWarnsAboutMissingOnes)
+{
+    test::writeBook(m_library.file("a.kiv"), {"Da", "Test", {"A"}});
+    test::TempDir elsewhere;
+    test::writeBook(elsewhere.file("erst.kiv"), {"Erst", "Anderes", {"Eins"}});
+    test::writeBook(elsewhere.file("dann.kiv"), {"Dann", "Anderes", {"Zwei"}});
+    // Named on the command line: the window is not loaded yet, so the file waits for the library.
+    m_window = std::make_unique<app::MainWindow>(std::make_unique<app::QSettingsStore>());
+    m_window->setMessageBoxHandler([this](QMessageBox::Icon icon, const QString &caption, const QString &text) {
+        m_shown.push_back({icon, caption, text});
+    });
+    m_window->openFiles({QString::fromStdString(elsewhere.file("erst.kiv"))});
+    m_window->show();
+    ASSERT_TRUE(test::waitFor([this] { return m_window->isLibraryLoaded(); }));
+    core::Book *erst = bookNamed("Erst");
+    ASSERT_NE(erst, nullptr);
+    EXPECT_EQ(frame().currentBook(), erst);
+    EXPECT_NE(m_window->libraryPane()->bookButton(erst), nullptr);
+
+    // Forwarded later: a missing file is reported, a library file is shown without a copy.
+    const int books = m_window->lexicon()->bookCount();
+    m_window->openFiles({QString::fromStdString(elsewhere.file("fehlt.kiv")),
+                         QString::fromStdString(elsewhere.file("dann.kiv")),
+                         QString::fromStdString(m_library.file("a.kiv"))});
+    EXPECT_EQ(m_window->lexicon()->bookCount(), books + 1);
+    EXPECT_NE(bookNamed("Dann"), nullptr);
+    EXPECT_EQ(frame().currentBook(), bookNamed("Da"));
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_TRUE(m_shown[0].text.contains(QStringLiteral("fehlt.kiv")));
+}
+
+TEST_F(MainWindowCommandsTest, history_survivesARestart_evenWhenANewBookSortsFirst)
+{
+    test::writeBook(m_library.file("b.kiv"), {"Buch", "Test", {"A", "B", "C"}});
+    {
+        app::MainWindow &window = startWindow();
+        for (const char *title : {"A", "B", "C"})
+            window.goToTopic(idOf("Buch", title), false);
+        trigger(A::BrowseBack); // B, with C ahead
+        m_window->close();
+        m_window.reset();
+    }
+    // A book that sorts first moves every EntryID of "b.kiv" to another slot.
+    test::writeBook(m_library.file("a.kiv"), {"Vorne", "Test", {"X"}});
+    startWindow();
+    settle();
+    EXPECT_EQ(frame().history().back(), (std::vector<core::EntryID>{idOf("Buch", "A"), idOf("Buch", "B")}));
+    EXPECT_EQ(frame().history().forward(), std::vector<core::EntryID>{idOf("Buch", "C")});
+    EXPECT_TRUE(enabled(A::BrowseBack));
+    EXPECT_TRUE(enabled(A::BrowseForward));
+    trigger(A::BrowseForward);
+    EXPECT_EQ(frame().helpPanel()->topicId(), idOf("Buch", "C"));
+}

@@ -19,7 +19,7 @@ namespace {
 using kiv::test::PrintTo; // table cases print as their names
 
 // The actions whose enabled state follows a rule; every other one is always enabled.
-const std::vector<A> kRuled = {A::FileExport,      A::FileExportHelp, A::FilePublish, A::EditNewEntry,  A::EditNewSubEntry,
+const std::vector<A> kRuled = {A::FileExport,      A::FileExportHelp, A::FileExportHtml, A::FilePrint, A::FilePdf, A::FilePublish, A::EditNewEntry,  A::EditNewSubEntry,
                                A::EditProperties,  A::EditDeleteEntry, A::EditUndo, A::BrowseBack, A::BrowseForward,
                                A::EditSearch,      A::EditPaste,   A::EditCut,       A::EditCopy};
 
@@ -78,18 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EnablingCase{"noLibrary", [] { return ActionState{}; }, {}},
         EnablingCase{"emptyLibrary", [] { ActionState s; s.libraryExists = true; return s; }, {}},
-        EnablingCase{"noBookShown_searchOnly", libraryWithBooks, {A::EditSearch}},
+        EnablingCase{"noBookShown_searchOnly", libraryWithBooks, {A::EditSearch, A::FileExportHtml}},
         EnablingCase{"removedBooksCountForSearch",
                      [] { ActionState s; s.libraryExists = true; s.libraryBookCount = 1; return s; },
-                     {A::EditSearch}},
+                     {A::EditSearch, A::FileExportHtml}},
         EnablingCase{"plainBookShown", showing,
-                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch}},
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::FilePrint, A::FilePdf, A::EditNewEntry, A::EditProperties, A::EditSearch, A::FileExportHtml}},
         EnablingCase{"structuredBookShown", [] { auto s = showing(); s.structured = true; return s; },
-                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditNewSubEntry, A::EditProperties,
-                      A::EditSearch}},
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::FilePrint, A::FilePdf, A::EditNewEntry, A::EditNewSubEntry, A::EditProperties,
+                      A::EditSearch, A::FileExportHtml}},
         EnablingCase{"nodeSelected", [] { auto s = showing(); s.selectedNodes = 1; return s; },
-                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditDeleteEntry,
-                      A::EditSearch}},
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::FilePrint, A::FilePdf, A::EditNewEntry, A::EditProperties, A::EditDeleteEntry,
+                      A::EditSearch, A::FileExportHtml}},
         EnablingCase{"readOnlyBook_copyFollowsCanCopyAlone",
                      [] {
                          auto s = editing(showing());
@@ -98,31 +98,31 @@ INSTANTIATE_TEST_SUITE_P(
                          s.selectedNodes = 1;
                          return s;
                      },
-                     {A::EditProperties, A::EditSearch, A::EditCopy}},
+                     {A::EditProperties, A::EditSearch, A::FileExportHtml, A::FilePrint, A::EditCopy}},
         EnablingCase{"noCopyBook",
                      [] { auto s = editing(showing()); s.canCopy = false; return s; },
-                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::EditNewEntry, A::EditProperties, A::EditSearch,
+                     {A::FileExport, A::FileExportHelp, A::FilePublish, A::FilePrint, A::FilePdf, A::EditNewEntry, A::EditProperties, A::EditSearch, A::FileExportHtml,
                       A::EditPaste, A::EditCut}},
         EnablingCase{"searchFieldWithSelection_bookViewHidden",
                      [] { auto s = editing(showing()); s.bookViewVisible = false; s.clipboardHasText = false; return s; },
-                     {A::EditSearch, A::EditCut, A::EditCopy}},
+                     {A::EditSearch, A::FileExportHtml, A::EditCut, A::EditCopy}},
         EnablingCase{"editWithoutSelection_pasteOnly",
                      [] { auto s = editing(showing()); s.textSelected = false; s.bookViewVisible = false; return s; },
-                     {A::EditSearch, A::EditPaste}},
-        EnablingCase{"noCurrentBook_noClipboardCommands", [] { return editing(libraryWithBooks()); }, {A::EditSearch}},
+                     {A::EditSearch, A::FileExportHtml, A::EditPaste}},
+        EnablingCase{"noCurrentBook_noClipboardCommands", [] { return editing(libraryWithBooks()); }, {A::EditSearch, A::FileExportHtml}},
         EnablingCase{"focusOutsideEdits_noClipboardCommands",
                      [] { auto s = editing(showing()); s.focusInTextEdit = false; s.bookViewVisible = false; return s; },
-                     {A::EditSearch}},
+                     {A::EditSearch, A::FileExportHtml}},
         EnablingCase{"bookViewWithoutBook_nothingOnTheBook",
                      [] { auto s = libraryWithBooks(); s.bookViewVisible = true; s.selectedNodes = 1; return s; },
-                     {A::EditSearch}},
+                     {A::EditSearch, A::FileExportHtml}},
         EnablingCase{"undoFollowsTheRecordedDeleteAlone",
                      [] { auto s = libraryWithBooks(); s.canUndoDelete = true; return s; },
-                     {A::EditSearch, A::EditUndo}},
-        EnablingCase{"backNeedsTwo", [] { auto s = libraryWithBooks(); s.backCount = 1; return s; }, {A::EditSearch}},
+                     {A::EditSearch, A::FileExportHtml, A::EditUndo}},
+        EnablingCase{"backNeedsTwo", [] { auto s = libraryWithBooks(); s.backCount = 1; return s; }, {A::EditSearch, A::FileExportHtml}},
         EnablingCase{"backAndForward",
                      [] { auto s = libraryWithBooks(); s.backCount = 2; s.forwardCount = 1; return s; },
-                     {A::EditSearch, A::BrowseBack, A::BrowseForward}}),
+                     {A::EditSearch, A::FileExportHtml, A::BrowseBack, A::BrowseForward}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ActionEnablingTest, ticksFollowTheView)
@@ -188,6 +188,9 @@ const ActionText kExpected[] = {
     {A::EditProperties, "Edit", "Eigenschaften ...", "", "", 9},
     {A::FileExport, "File", "Speichern unter...", "", "", 8},
     {A::FileExportHelp, "File", "Hilfe-Quelltext exportieren...", "", "", -1},
+    {A::FileExportHtml, "File", "Als HTML-Website exportieren...", "Die Bibliothek als verlinkte Website speichern", "", -1},
+    {A::FilePrint, "File", "Drucken...", "Eintrag oder Buch drucken", "Ctrl+P", -1},
+    {A::FilePdf, "File", "Als PDF speichern...", "Eintrag oder Buch als PDF speichern", "", -1},
     {A::FileQuit, "File", "Beenden", "Programm beenden", "Alt+F4", 10},
     {A::EditNewEntry, "Edit", "Neuer Eintrag", "Legt einen neuen Bucheintrag an", "", 4},
     {A::EditNewSubEntry, "Edit", "Neuer Untereintrag", "", "", -1},
@@ -246,7 +249,7 @@ TEST(ActionTableTest, menusAndToolbar)
 {
     EXPECT_EQ(menuText(bookMainMenu()),
               "Neu... | Buch hinzufügen | Entfernen... | Alles Speichern | Speichern unter... | "
-              "Hilfe-Quelltext exportieren... | Import-Assistent... | - | Aktualisieren | Publizieren | - | "
+              "Hilfe-Quelltext exportieren... | Als HTML-Website exportieren... | Drucken... | Als PDF speichern... | Import-Assistent... | - | Aktualisieren | Publizieren | - | "
               "Eigenschaften ... | - | Kiv! Beenden");
     EXPECT_EQ(menuText(editMainMenu()),
               "Neuer Eintrag | Neuer Untereintrag | Eintrag löschen | Rückgängig | - | Ausschneiden | Kopieren | "
