@@ -95,7 +95,9 @@ Status DatabaseClient::ensureRunning()
         ::dup2(sv[1], kChildSocket);
         if (devNull >= 0) {
             ::dup2(devNull, 0);
-            ::dup2(devNull, 1); // the library's own chatter must not reach our output
+            // The library's warnings about damaged files are of no use to the user.
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
         }
         ::execv(argv[0], argv);
         ::_exit(127);
