@@ -21,6 +21,14 @@ constexpr std::size_t kMinBindSize = 16384;
 constexpr std::size_t kMaxLongValue = 256u * 1024 * 1024;
 constexpr int kOffsetMask = 0x1FFF;
 
+// Memo values longer than the bind size are rare in test data; the tests can send every memo
+// down the path that reads the stored value itself.
+bool memoFromPages()
+{
+    static const bool always = std::getenv("KIV_DBREADER_MEMO_FROM_PAGES") != nullptr;
+    return always;
+}
+
 std::string fromLibrary(const char *utf8)
 {
     return core::utf8ToCp1252(utf8 ? std::string_view(utf8) : std::string_view());
@@ -359,7 +367,7 @@ private:
         }
         case MDB_MEMO: {
             const std::size_t bound = static_cast<std::size_t>(std::max(m_lengths[index], 0));
-            if (bound + 1 < m_bindSize) {
+            if (bound + 1 < m_bindSize && !memoFromPages()) {
                 v = core::DbValue::ofText(core::utf8ToCp1252(std::string_view(m_buffers[index].data(), bound)));
                 return true;
             }

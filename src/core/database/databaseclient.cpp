@@ -93,6 +93,8 @@ Status DatabaseClient::ensureRunning()
     }
     if (pid == 0) {
         ::dup2(sv[1], kChildSocket);
+        // Descriptors the program holds (other pipes among them) stay with the program.
+        ::close_range(kChildSocket + 1, ~0U, 0);
         if (devNull >= 0) {
             ::dup2(devNull, 0);
             // The library's warnings about damaged files are of no use to the user.
@@ -113,8 +115,10 @@ Status DatabaseClient::ensureRunning()
         std::string reply;
         const Status s = roundTrip(dbwire::Writer(static_cast<std::uint8_t>(dbwire::Request::Open)).str(m_path).framed(),
                                    reply);
-        if (!s)
+        if (!s) {
+            stopProcess();
             return s;
+        }
     }
     return {};
 }

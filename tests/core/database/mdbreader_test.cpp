@@ -4,6 +4,8 @@
 #include "core/database/dbprotocol.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace kiv::core {
 namespace {
@@ -141,6 +143,22 @@ TEST(MdbReader, textMemoAndNullFromJet4)
     EXPECT_FALSE(reader.next(fields));
     EXPECT_TRUE(reader.status().ok());
     EXPECT_EQ(reader.position(), 1u);
+}
+
+// Memo values beyond the bind size are read from their pages and decoded here; the reader can
+// be told to take that path for every memo, which must give the same texts.
+TEST(MdbReader, memoReadFromItsPagesEqualsTheLibrarysText)
+{
+    KIV_REQUIRE_MDB_FIXTURE(kProject);
+    KIV_REQUIRE_MDB_FIXTURE(kNumeric);
+    for (const auto &[file, table] : {std::pair{kProject, "MSP_PROJECTS"}, std::pair{kNumeric, "test"}}) {
+        auto bound = test::openedClient(mdbFixture(file));
+        const auto expected = readTable(*bound, table);
+        ::setenv("KIV_DBREADER_MEMO_FROM_PAGES", "1", 1);
+        auto fromPages = test::openedClient(mdbFixture(file));
+        ::unsetenv("KIV_DBREADER_MEMO_FROM_PAGES");
+        EXPECT_EQ(readTable(*fromPages, table), expected) << file;
+    }
 }
 
 TEST(MdbReader, nullAndEmptyTextAreToldApart)
