@@ -134,7 +134,7 @@ Section parseSection(std::string_view text)
 DecimalNumber roundForSection(const DecimalNumber &value, const Section &s)
 {
     if (s.scientific)
-        return value.roundedToSignificant(std::max(s.intCount, 1) + s.maxDec);
+        return value.roundedToSignificant(std::max(s.intCount + s.maxDec, 1));
     return value.roundedToDecimals(s.maxDec);
 }
 
@@ -144,13 +144,13 @@ std::string render(const DecimalNumber &magnitude, const Section &s, const Numbe
     std::string fracDigits;
     int exponent = 0;
     if (s.scientific) {
-        const int intCount = std::max(s.intCount, 1);
-        const DecimalNumber r = magnitude.roundedToSignificant(intCount + s.maxDec);
+        // The mantissa gets as many integer digits as the picture has places; none gives 0.xxx.
+        const DecimalNumber r = magnitude.roundedToSignificant(std::max(s.intCount + s.maxDec, 1));
         if (!r.isZero())
-            exponent = r.exponent - intCount;
+            exponent = r.exponent - s.intCount;
         DecimalNumber shifted = r;
-        shifted.exponent = r.isZero() ? 0 : intCount;
-        intDigits = s.intCount > 0 ? shifted.integerDigits() : std::string();
+        shifted.exponent = r.isZero() ? 0 : s.intCount;
+        intDigits = shifted.integerDigits();
         fracDigits = shifted.fractionDigits(s.maxDec);
     } else {
         const DecimalNumber r = magnitude.roundedToDecimals(s.maxDec);

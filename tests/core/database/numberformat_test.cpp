@@ -47,6 +47,8 @@ const FormatCase kFormatCases[] = {
     {"exponent_plus_small", 0.00012345, "0.000E+00", "1,235E-04"},
     {"exponent_zero", 0, "0.000E+00", "0,000E+00"},
     {"exponent_carry", 9.9996, "0.000E+00", "1,000E+01"},
+    {"exponent_two_integer_places", 1234.5, "00.0E+0", "12,3E+2"},
+    {"exponent_without_integer_places", 1234, ".00E+00", ",12E+04"},
     // Rounding half away from zero, on the digits a person reads.
     {"half_up", 2.5, "0", "3"},
     {"half_away_negative", -2.5, "0", "-3"},

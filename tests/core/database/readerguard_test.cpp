@@ -68,7 +68,8 @@ TEST_F(ReaderGuardTest, crashingReaderBecomesAnError)
     InjectedFault fault("crash-open");
     const Status s = client.open(path);
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.message(), kPrefix + "Das Leseprogramm ist abgest\xFCrzt (Signal 11).");
+    // Signal 11, or 6 where a sanitizer turns the fault into an abort.
+    EXPECT_TRUE(startsWith(s.message(), kPrefix + "Das Leseprogramm ist abgest\xFCrzt (Signal ")) << s.message();
     EXPECT_FALSE(client.isOpen());
 }
 
