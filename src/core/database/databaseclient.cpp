@@ -92,15 +92,19 @@ Status DatabaseClient::ensureRunning()
         return readerFailed("Das Leseprogramm kann nicht gestartet werden.");
     }
     if (pid == 0) {
-        ::dup2(sv[1], kChildSocket);
+        // Out of the way first, so that no dup2 below overwrites the other descriptor.
+        const int sock = ::fcntl(sv[1], F_DUPFD, 10);
+        const int quiet = devNull >= 0 ? ::fcntl(devNull, F_DUPFD, 10) : -1;
+        if (quiet >= 0) {
+            // Standard input and output carry nothing, and the library's warnings about damaged
+            // files are of no use to the user.
+            ::dup2(quiet, 0);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+        }
+        ::dup2(sock, kChildSocket);
         // Descriptors the program holds (other pipes among them) stay with the program.
         ::close_range(kChildSocket + 1, ~0U, 0);
-        if (devNull >= 0) {
-            ::dup2(devNull, 0);
-            // The library's warnings about damaged files are of no use to the user.
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-        }
         ::execv(argv[0], argv);
         ::_exit(127);
     }

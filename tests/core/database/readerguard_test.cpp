@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <random>
 
+#include <poll.h>
+#include <unistd.h>
+
 namespace kiv::core {
 namespace {
 
@@ -103,6 +106,21 @@ TEST_F(ReaderGuardTest, cancelEndsAWaitBeforeTheTimeLimit)
     const Status s = client.tableInfo("t", info);
     EXPECT_EQ(s.message(), DatabaseClient::kCancelledMessage);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+}
+
+// A pipe of the program that the reader held open would never see its end.
+TEST_F(ReaderGuardTest, readerHoldsNoneOfTheProgramsDescriptors)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0); // inheritable, as descriptors of other libraries may be
+    DatabaseClient client(KIV_DBREADER_PATH);
+    ASSERT_TRUE(client.open(sqliteFile()).ok());
+    ::close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    char c;
+    EXPECT_EQ(::read(fds[0], &c, 1), 0);
+    ::close(fds[0]);
 }
 
 TEST_F(ReaderGuardTest, missingReaderIsAMissingProvider)
