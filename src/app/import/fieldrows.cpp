@@ -58,6 +58,12 @@ void FieldRows::addFieldRow(int n, const QString &caption, int defaultTarget, bo
     if (numeric) {
         row.format = new QComboBox(m_targetContents);
         row.format->setEditable(true);
+        row.format->addItems({QStringLiteral("0"), QStringLiteral("0.00"), QStringLiteral("0.00;(0.00)"),
+                              QStringLiteral("#,##0"), QStringLiteral("#,##0.00"),
+                              QStringLiteral("#,##0.00;(#,##0.00)"), QStringLiteral("0.000E+00"),
+                              QStringLiteral("#.###E-0")});
+        row.format->setCurrentIndex(-1); // empty: the plain value until a format is chosen or typed
+        row.format->setEditText(QString());
         row.format->setGeometry(350, y, 85, 22);
     }
     for (QWidget *w : {static_cast<QWidget *>(row.conditionCaption), static_cast<QWidget *>(row.equals),
