@@ -259,7 +259,7 @@ void ImportWizard::buildStep1DB(QWidget *page)
 {
     label(QStringLiteral("Welcher Tabelle/Abfrage entstammen die Daten ?"), page, 10, 0);
     m_showAllTables = new QCheckBox(QStringLiteral("alle Tabellen anzeigen"), page);
-    m_showAllTables->setGeometry(10, 228, 150, 20);
+    m_showAllTables->setGeometry(10, 228, 190, 20);
     m_listOfTables = new QListWidget(page);
     m_listOfTables->setGeometry(10, 20, 150, 204);
     m_grid = new QTableWidget(page);
@@ -276,7 +276,7 @@ void ImportWizard::buildStep1DB(QWidget *page)
     m_tableUnavailable->setWordWrap(true);
     m_tableUnavailable->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_columnNote = new QLabel(page);
-    m_columnNote->setGeometry(168, 226, 290, 24);
+    m_columnNote->setGeometry(168, 194, 290, 30); // under a shortened grid
     m_columnNote->setWordWrap(true);
     m_columnNote->hide();
     connect(m_showAllTables, &QCheckBox::toggled, this, &ImportWizard::showAllTablesClick);
@@ -573,7 +573,9 @@ void ImportWizard::listOfTablesClick()
             for (std::size_t i = 0; i < columns.size(); ++i)
                 m_rows->addFieldRow(static_cast<int>(i) + 1, toQString(columns[i].name), static_cast<int>(i),
                                     columns[i].numeric);
-            if (reader.columnsLeftOut() > 0) {
+            const bool cut = reader.columnsLeftOut() > 0;
+            m_grid->resize(m_grid->width(), cut ? 172 : 204);
+            if (cut) {
                 m_columnNote->setText(toQString(core::columnLimitMessage(columns.size() + reader.columnsLeftOut())));
                 m_columnNote->show();
             }
@@ -661,6 +663,12 @@ void ImportWizard::runImport()
             return;
         }
         tableSource = std::make_unique<core::TableRecordSource>(*tableReader);
+        // While the reader process works on a batch the window still paints and hears
+        // "Abbrechen", which ends the process at once.
+        m_database->setCancelCheck([this] {
+            QApplication::processEvents();
+            return m_cancelRequested;
+        });
     }
     // A source in another character set is converted first; that takes a while for a big file.
     core::TextRecordSource textSource(m_sourceFile, m_text->format(), false);
@@ -716,10 +724,14 @@ void ImportWizard::runImport()
             break;
     }
     m_running = false;
-    if (tableReader && m_cancelRequested && !job.finished())
+    if (m_database)
+        m_database->setCancelCheck({});
+    // A cancel heard inside the reader ends the run as a failed read; it is still the user's cancel.
+    const bool cancelled = m_cancelRequested && (!job.finished() || !job.readStatus());
+    if (tableReader && cancelled)
         tableReader->cancel();
     bool keep = true;
-    if (m_cancelRequested && !job.finished()) {
+    if (cancelled) {
         keep = askQuestion(QStringLiteral("Import abgebrochen"),
                            QStringLiteral("Der Import wurde abgebrochen. Sollen die %1 bisher gelesenen Eintr\u00e4ge "
                                           "\u00fcbernommen werden?")
@@ -731,7 +743,7 @@ void ImportWizard::runImport()
     }
     m_progress->setValue(100);
     job.commit(*target, mode);
-    QString report = toQString(job.report());
+    QString report = cancelled && !job.readStatus() ? QString() : toQString(job.report());
     if (textSource.replacedCharacters() > 0)
         report += QStringLiteral("%1%2 Zeichen ohne Windows-1252-Form wurden durch \"?\" ersetzt.")
                       .arg(report.isEmpty() ? QString() : QStringLiteral("\n"))
