@@ -6,8 +6,8 @@ KIV_PACKAGES=(
   qt6-base-dev qt6-svg-dev libgl1-mesa-dev
   zlib1g-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libcurl4-openssl-dev mdbtools-dev
-  curl openssl python3 python3-pyftpdlib
+  libcurl4-openssl-dev mdbtools-dev libsqlite3-dev
+  mdbtools curl openssl python3 python3-pyftpdlib
   qt6-translations-l10n
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   poppler-utils

@@ -3,31 +3,35 @@
 #include "bookjson.h"
 #include "command.h"
 
+#include "core/database/tablerecordsource.h"
+#include "core/engine/asciicase.h"
 #include "core/import/textpreview.h"
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 
 namespace kiv::tool {
 namespace {
 
-int fieldNumber(const std::string &text, const char *option)
+int fieldNumber(const std::string &text, const char *option, int limit)
 {
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > core::kTextFieldCount)
-        throw ToolError{std::string(option) + ": the field number must be 1 to 5, got \"" + text + "\""};
+    if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > limit)
+        throw ToolError{std::string(option) + ": the field number must be 1 to " + std::to_string(limit) + ", got \"" +
+                        text + "\""};
     return n;
 }
 
 // "N=TEXT": the field and its text in Windows-1252.
-std::pair<int, std::string> fieldAndText(const std::string &arg, const char *option)
+std::pair<int, std::string> fieldAndText(const std::string &arg, const char *option, int limit)
 {
     const std::size_t eq = arg.find('=');
     if (eq == std::string::npos)
         throw ToolError{std::string(option) + ": expected N=TEXT, got \"" + arg + "\""};
-    return {fieldNumber(arg.substr(0, eq), option), toCp1252(arg.substr(eq + 1), option)};
+    return {fieldNumber(arg.substr(0, eq), option, limit), toCp1252(arg.substr(eq + 1), option)};
 }
 
 core::FieldWidths parseWidths(const std::string &arg)
@@ -58,7 +62,11 @@ ImportOptions parseImportOptions(const std::vector<std::string> &args, bool with
     ImportOptions o;
     o.source = args[0];
     requireFile(o.source);
-    o.setting.mapping = core::ImportMapping::allToTitle(core::kTextFieldCount);
+    o.database = isDatabaseSource(o.source);
+    o.setting.database = o.database;
+    const int fieldLimit = o.database ? core::kMaxImportFields : core::kTextFieldCount;
+    o.setting.mapping = o.database ? core::tableMapping(core::kMaxImportFields)
+                                   : core::ImportMapping::allToTitle(core::kTextFieldCount);
 
     // A saved setting comes first, whatever its place; the other options override it.
     std::string loadName;
@@ -75,20 +83,35 @@ ImportOptions parseImportOptions(const std::vector<std::string> &args, bool with
         const auto ini = core::IniFile::load(o.iniPath, &status);
         if (!ini)
             throw ToolError{toUtf8(status.message())};
-        const core::LoadedSetting loaded = core::loadImportSetting(*ini, toCp1252(loadName, "--load"));
+        const core::LoadedSetting loaded =
+            core::loadImportSetting(*ini, toCp1252(loadName, "--load"), core::kMaxImportFields);
         if (!loaded.status)
             throw ToolError{toUtf8(loaded.status.message())};
         if (!loaded.found)
             throw ToolError{"--load: " + o.iniPath + " holds no setting named \"" + loadName + "\""};
-        if (loaded.setting.database)
-            throw ToolError{"--load: \"" + loadName + "\" is a setting for a database source"};
+        if (loaded.setting.database != o.database)
+            throw ToolError{"--load: \"" + loadName + "\" is a setting for " +
+                            (loaded.setting.database ? "a database source" : "a text source")};
         o.setting = loaded.setting;
         o.separatorGiven = true;
     }
 
     core::TextFormat &f = o.setting.format;
     core::ImportMapping &m = o.setting.mapping;
-    auto field = [&](int n) -> core::FieldSetting & { return m.fields[static_cast<std::size_t>(n - 1)]; };
+    auto field = [&](int n) -> core::FieldSetting & {
+        o.highestFieldGiven = std::max(o.highestFieldGiven, n);
+        if (m.fields.size() < static_cast<std::size_t>(n))
+            m.fields.resize(static_cast<std::size_t>(n), core::FieldSetting{{}, core::ImportTarget::Discard, {}, {}, {}});
+        return m.fields[static_cast<std::size_t>(n - 1)];
+    };
+    auto textOnly = [&](const std::string &option) {
+        if (o.database)
+            throw ToolError{option + " is for text sources; a database source takes --table and --format"};
+    };
+    auto databaseOnly = [&](const std::string &option) {
+        if (!o.database)
+            throw ToolError{option + " is for database sources (.mdb, .mde, .sqlite, .sqlite3, .db)"};
+    };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string &a = args[i];
         auto value = [&]() -> const std::string & {
@@ -97,41 +120,60 @@ ImportOptions parseImportOptions(const std::vector<std::string> &args, bool with
             return args[++i];
         };
         if (a == "--keyword") {
+            textOnly(a);
             f.keywordRecords = true;
             f.keyword = toCp1252(value(), "--keyword");
         } else if (a == "--ignore-first") {
+            textOnly(a);
             f.ignoreFirst = true;
         } else if (a == "--separator") {
+            textOnly(a);
             f.fixedWidths = false;
             f.separator = toCp1252(value(), "--separator");
             o.separatorGiven = true;
         } else if (a == "--fixed") {
+            textOnly(a);
             f.fixedWidths = true;
             f.widths = parseWidths(value());
             o.separatorGiven = true;
         } else if (a == "--quotes") {
+            textOnly(a);
             f.quotes = true;
         } else if (a == "--charset") {
+            textOnly(a);
             const std::string name = value();
             f.charset = core::charsetFromName(name);
             if (f.charset == core::Charset::Automatic && name != "Auto")
                 throw ToolError{"--charset: expected Auto, Windows-1252, UTF-8, UTF-16LE or UTF-16BE, got \"" + name + "\""};
         } else if (a == "--where") {
-            auto [n, text] = fieldAndText(value(), "--where");
+            auto [n, text] = fieldAndText(value(), "--where", fieldLimit);
             field(n).condition = text;
             m.conditionsOn = true;
         } else if (a == "--text") {
-            field(fieldNumber(value(), "--text")).target = core::ImportTarget::Text;
+            field(fieldNumber(value(), "--text", fieldLimit)).target = core::ImportTarget::Text;
         } else if (a == "--title") {
-            field(fieldNumber(value(), "--title")).target = core::ImportTarget::Title;
+            field(fieldNumber(value(), "--title", fieldLimit)).target = core::ImportTarget::Title;
         } else if (a == "--discard") {
-            field(fieldNumber(value(), "--discard")).target = core::ImportTarget::Discard;
+            field(fieldNumber(value(), "--discard", fieldLimit)).target = core::ImportTarget::Discard;
         } else if (a == "--prefix") {
-            auto [n, text] = fieldAndText(value(), "--prefix");
+            auto [n, text] = fieldAndText(value(), "--prefix", fieldLimit);
             field(n).prefix = text;
         } else if (a == "--suffix") {
-            auto [n, text] = fieldAndText(value(), "--suffix");
+            auto [n, text] = fieldAndText(value(), "--suffix", fieldLimit);
             field(n).suffix = text;
+        } else if (a == "--table") {
+            databaseOnly(a);
+            o.setting.table = toCp1252(value(), "--table");
+        } else if (a == "--format") {
+            databaseOnly(a);
+            auto [n, text] = fieldAndText(value(), "--format", fieldLimit);
+            field(n).format = text;
+        } else if (a == "--decimal") {
+            databaseOnly(a);
+            o.separators.decimal = toCp1252(value(), "--decimal");
+        } else if (a == "--thousands") {
+            databaseOnly(a);
+            o.separators.thousands = toCp1252(value(), "--thousands");
         } else if (a == "--ini" || a == "--load") {
             value(); // taken above
         } else if (a == "--save") {
@@ -153,12 +195,28 @@ ImportOptions parseImportOptions(const std::vector<std::string> &args, bool with
         throw ToolError{"--save needs --ini FILE"};
     if (withTarget && !o.targetGiven)
         throw ToolError{usage};
+    if (o.database && o.setting.table.empty())
+        throw ToolError{"a database source needs --table NAME (kiv-tool db-tables FILE lists them)"};
     return o;
+}
+
+bool isDatabaseSource(const std::string &path)
+{
+    const std::string ext = core::upperAscii(std::filesystem::path(path).extension().string());
+    return ext == ".MDB" || ext == ".MDE" || ext == ".SQLITE" || ext == ".SQLITE3" || ext == ".DB";
+}
+
+void fitDatabaseFields(ImportOptions &o, std::size_t columnCount)
+{
+    if (o.highestFieldGiven > static_cast<int>(columnCount))
+        throw ToolError{"field " + std::to_string(o.highestFieldGiven) + " was given, but the table has only " +
+                        std::to_string(columnCount) + " fields"};
+    o.setting.mapping.fields.resize(columnCount);
 }
 
 void finishImportOptions(ImportOptions &o, const std::string &command)
 {
-    if (!o.separatorGiven) {
+    if (!o.database && !o.separatorGiven) {
         const core::TextSample sample = core::takeSample(o.source, o.setting.format.charset);
         if (!sample.status)
             throw ToolError{toUtf8(sample.status.message())};

@@ -2,6 +2,7 @@
 
 #include "app/shell/qtcodec.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,13 @@ void FieldRows::addFieldRow(int n, const QString &caption, int defaultTarget, bo
     if (numeric) {
         row.format = new QComboBox(m_targetContents);
         row.format->setEditable(true);
+        row.format->addItems({QStringLiteral("0"), QStringLiteral("0.00"), QStringLiteral("0.00;(0.00)"),
+                              QStringLiteral("#,##0"), QStringLiteral("#,##0.00"),
+                              QStringLiteral("#,##0.00;(#,##0.00)"), QStringLiteral("0.000E+00"),
+                              QStringLiteral("#.###E-0")});
+        row.format->view()->setMinimumWidth(150); // the longest format in full
+        row.format->setCurrentIndex(-1); // empty: the plain value until a format is chosen or typed
+        row.format->setEditText(QString());
         row.format->setGeometry(350, y, 85, 22);
     }
     for (QWidget *w : {static_cast<QWidget *>(row.conditionCaption), static_cast<QWidget *>(row.equals),

@@ -5,6 +5,8 @@
 
 #include "app/shell/qtcodec.h"
 
+#include "core/database/tablereader.h"
+#include "core/database/tablerecordsource.h"
 #include "core/engine/asciicase.h"
 #include "core/engine/book.h"
 #include "core/engine/entryid.h"
@@ -16,6 +18,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QLocale>
+#include <QTableWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -109,13 +116,37 @@ QScrollArea *scrollArea(QWidget *parent, const QRect &geometry)
     return area;
 }
 
-bool isDatabaseFile(const std::string &path)
+// The rows step 1 shows of a table.
+constexpr std::uint64_t kPreviewRows = 31;
+
+// A separator of the locale in Windows-1252; the narrow no-break space of some locales becomes
+// the no-break space, the nearest the code page has.
+std::string separatorText(const QString &separator, const char *fallback)
 {
-    const std::string ext = core::upperAscii(std::filesystem::path(path).extension().string());
-    return ext == ".MDB" || ext == ".MDE";
+    if (separator == QStringLiteral("\u202F"))
+        return "\xA0";
+    const std::string text = toCp1252(separator);
+    return text.empty() || text.find('?') != std::string::npos ? fallback : text;
 }
 
 } // namespace
+
+bool ImportWizard::isDatabaseFile(const std::string &path)
+{
+    const std::string ext = core::upperAscii(std::filesystem::path(path).extension().string());
+    return ext == ".MDB" || ext == ".MDE" || ext == ".SQLITE" || ext == ".SQLITE3" || ext == ".DB";
+}
+
+core::NumberSeparators ImportWizard::localeSeparators()
+{
+    const QLocale locale;
+    core::NumberSeparators separators;
+    separators.decimal = separatorText(locale.decimalPoint(), ",");
+    separators.thousands = separatorText(locale.groupSeparator(), ".");
+    if (locale.numberOptions() & QLocale::OmitGroupSeparator)
+        separators.thousands.clear();
+    return separators;
+}
 
 ImportWizard::ImportWizard(core::Lexicon &lexicon, core::Book *currentBook, std::string iniPath, QWidget *parent)
     : QDialog(parent), m_lexicon(lexicon), m_iniPath(std::move(iniPath))
@@ -141,8 +172,7 @@ ImportWizard::ImportWizard(core::Lexicon &lexicon, core::Book *currentBook, std:
     buildStep0(m_step0);
     m_text = new TextSteps(m_step1, m_step2, this);
     connect(m_text, &TextSteps::changed, this, &ImportWizard::separationChange);
-    // The database reader fills this page: table list, "alle Tabellen anzeigen" and the grid.
-    label(QStringLiteral("Datenbanken werden in dieser Version noch nicht gelesen."), m_step1DB, 10, 0);
+    buildStep1DB(m_step1DB);
     buildStep3(m_step3);
     buildStep4(m_step4);
     buildStep5(m_step5);
@@ -213,15 +243,44 @@ void ImportWizard::buildStep0(QWidget *page)
         } else {
             const QString path = QFileDialog::getOpenFileName(
                 this, QString(), QString(),
-                QStringLiteral("alle unterst\u00fctzten Formate (*.kiv *.txt *.csv *.mdb *.mde);;"
+                QStringLiteral("alle unterst\u00fctzten Formate (*.kiv *.txt *.csv *.mdb *.mde *.sqlite *.sqlite3 *.db);;"
                                "KiV! Datenbank (*.kiv);;Textdatei (*.txt);;CSV-Datei (*.csv);;"
-                               "Microsoft Access Datenbank (*.mdb *.mde)"));
+                               "Microsoft Access Datenbank (*.mdb *.mde);;"
+                               "SQLite-Datenbank (*.sqlite *.sqlite3 *.db)"));
             if (!path.isEmpty())
                 chosen = path;
         }
         if (chosen)
             m_editFilename->setText(*chosen);
     });
+}
+
+void ImportWizard::buildStep1DB(QWidget *page)
+{
+    label(QStringLiteral("Welcher Tabelle/Abfrage entstammen die Daten ?"), page, 10, 0);
+    m_showAllTables = new QCheckBox(QStringLiteral("alle Tabellen anzeigen"), page);
+    m_showAllTables->setGeometry(10, 228, 190, 20);
+    m_listOfTables = new QListWidget(page);
+    m_listOfTables->setGeometry(10, 20, 150, 204);
+    m_grid = new QTableWidget(page);
+    m_grid->setGeometry(168, 20, 290, 204);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->setDefaultSectionSize(18);
+    m_grid->verticalHeader()->setVisible(false);
+    QPalette grey = m_grid->palette();
+    grey.setColor(QPalette::Base, QColor(224, 224, 224));
+    m_grid->setPalette(grey);
+    m_grid->hide();
+    m_tableUnavailable = new QLabel(page);
+    m_tableUnavailable->setGeometry(168, 20, 290, 204);
+    m_tableUnavailable->setWordWrap(true);
+    m_tableUnavailable->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_columnNote = new QLabel(page);
+    m_columnNote->setGeometry(168, 194, 290, 30); // under a shortened grid
+    m_columnNote->setWordWrap(true);
+    m_columnNote->hide();
+    connect(m_showAllTables, &QCheckBox::toggled, this, &ImportWizard::showAllTablesClick);
+    connect(m_listOfTables, &QListWidget::currentRowChanged, this, &ImportWizard::listOfTablesClick);
 }
 
 void ImportWizard::buildStep3(QWidget *page)
@@ -289,6 +348,8 @@ void ImportWizard::updateNextButton()
     m_comboBox4->setEnabled(m_modeReplace->isChecked());
     if (m_step == 0)
         m_nextButton->setEnabled(!m_editFilename->text().isEmpty() && target);
+    else if (m_step == 1 && m_isDatabase)
+        m_nextButton->setEnabled(m_tableReadable);
 }
 
 void ImportWizard::fillBookLists(core::Book *currentBook)
@@ -350,6 +411,7 @@ void ImportWizard::nextButtonClick()
         if (!m_isDatabase)
             separationChange();
         showStep(1);
+        updateNextButton();
         return;
     }
     case 1: showStep(m_isDatabase ? 3 : 2); return;
@@ -367,11 +429,16 @@ void ImportWizard::prevButtonClick()
     switch (m_step) {
     case 1:
         showStep(0);
+        m_isDatabase = false; // the next source may be a text file
+        m_database.reset();
         m_suppressPreview = true;
         updateNextButton();
         return;
     case 2: showStep(1); return;
-    case 3: showStep(m_isDatabase ? 1 : 2); return;
+    case 3:
+        showStep(m_isDatabase ? 1 : 2);
+        updateNextButton();
+        return;
     case 4: showStep(3); return;
     default: return;
     }
@@ -417,10 +484,107 @@ bool ImportWizard::openSource()
 
 bool ImportWizard::openDatabase()
 {
-    // The database reader takes this branch over: open the file, list its tables, fill step 1.
-    showMessage(QStringLiteral("Importieren"),
-                QStringLiteral("Datenbanken (*.mdb, *.mde) k\u00f6nnen in dieser Version noch nicht importiert werden."));
-    return false;
+    // One reader process per opened database; it ends with the wizard or the next source.
+    m_database = m_readerPath.empty() ? std::make_unique<core::DatabaseClient>()
+                                      : std::make_unique<core::DatabaseClient>(m_readerPath);
+    if (!m_database->readerAvailable()) {
+        m_database.reset();
+        showMessage(QString(), toQString(core::DatabaseClient::kProviderMissingMessage));
+        return false;
+    }
+    m_tables.clear();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    core::Status status = m_database->open(m_sourceFile);
+    if (status)
+        status = m_database->tables(m_tables);
+    QApplication::restoreOverrideCursor();
+    if (!status)
+        m_tables.clear();
+    {
+        const QSignalBlocker block(m_showAllTables);
+        m_showAllTables->setChecked(false);
+    }
+    showAllTablesClick();
+    // The wizard stays usable: step 1 tells why there is nothing to choose.
+    if (!status)
+        m_tableUnavailable->setText(toQString(status.message()));
+    return true;
+}
+
+void ImportWizard::showAllTablesClick()
+{
+    const QSignalBlocker block(m_listOfTables);
+    m_listOfTables->clear();
+    for (const core::DbTable &t : m_tables)
+        if (m_showAllTables->isChecked() || !t.hidden())
+            m_listOfTables->addItem(toQString(t.name));
+    if (m_listOfTables->count() > 0)
+        m_listOfTables->setCurrentRow(0);
+    listOfTablesClick();
+}
+
+QString ImportWizard::chosenTable() const
+{
+    const QListWidgetItem *item = m_listOfTables->currentItem();
+    return item ? item->text() : QString();
+}
+
+void ImportWizard::listOfTablesClick()
+{
+    m_rows->clear();
+    m_fieldCount = 0;
+    m_tableReadable = false;
+    m_grid->hide();
+    m_grid->clear();
+    m_grid->setRowCount(0);
+    m_grid->setColumnCount(0);
+    m_columnNote->hide();
+    m_tableUnavailable->setText(m_tables.empty() ? QStringLiteral("Die Datenbank enth\u00e4lt keine Tabellen.")
+                                                 : QString());
+    if (m_database && !chosenTable().isEmpty()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        core::TableReader::Options options;
+        options.rowLimit = kPreviewRows;
+        options.separators = localeSeparators();
+        core::TableReader reader(*m_database, toCp1252(chosenTable()), options);
+        core::Status status = reader.start();
+        std::vector<std::vector<std::string>> rows;
+        std::vector<std::string> fields;
+        while (status && reader.next(fields))
+            rows.push_back(fields);
+        if (status)
+            status = reader.status();
+        QApplication::restoreOverrideCursor();
+        if (!status) {
+            m_tableUnavailable->setText(toQString(status.message()));
+        } else {
+            const auto &columns = reader.columns();
+            m_grid->setColumnCount(static_cast<int>(columns.size()));
+            QStringList titles;
+            for (const core::DbColumn &c : columns)
+                titles << toQString(c.name);
+            m_grid->setHorizontalHeaderLabels(titles);
+            m_grid->setRowCount(static_cast<int>(rows.size()));
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                for (std::size_t c = 0; c < rows[r].size() && c < columns.size(); ++c)
+                    m_grid->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(toQString(rows[r][c])));
+            m_grid->show();
+            m_fieldCount = static_cast<int>(columns.size());
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                m_rows->addFieldRow(static_cast<int>(i) + 1, toQString(columns[i].name), static_cast<int>(i),
+                                    columns[i].numeric);
+            const bool cut = reader.columnsLeftOut() > 0;
+            m_grid->resize(m_grid->width(), cut ? 172 : 204);
+            if (cut) {
+                m_columnNote->setText(toQString(core::columnLimitMessage(columns.size() + reader.columnsLeftOut())));
+                m_columnNote->show();
+            }
+            // A table without columns gives nothing to import.
+            m_tableReadable = !columns.empty();
+        }
+    }
+    m_tableUnavailable->setVisible(m_grid->isHidden());
+    updateNextButton();
 }
 
 void ImportWizard::separationChange()
@@ -483,11 +647,32 @@ void ImportWizard::runImport()
         showStep(step);
     };
 
-    // A source in another character set is converted first; that takes a while for a big file.
-    core::TextRecordSource source(m_sourceFile, m_text->format(), false);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    const core::Status opened = source.open([&](std::uint64_t done, std::uint64_t total) {
+    std::unique_ptr<core::TableReader> tableReader;
+    std::unique_ptr<core::TableRecordSource> tableSource;
+    if (m_isDatabase) {
+        core::TableReader::Options options;
+        for (const core::FieldSetting &f : mapping.fields)
+            options.formats.push_back(f.format);
+        options.separators = localeSeparators();
+        tableReader = std::make_unique<core::TableReader>(*m_database, toCp1252(chosenTable()), options);
+        if (const core::Status started = tableReader->start(); !started) {
+            stopRunning(4);
+            showMessage(QStringLiteral("Importieren"), toQString(started.message()));
+            return;
+        }
+        tableSource = std::make_unique<core::TableRecordSource>(*tableReader);
+        // While the reader process works on a batch the window still paints and hears
+        // "Abbrechen", which ends the process at once.
+        m_database->setCancelCheck([this] {
+            QApplication::processEvents();
+            return m_cancelRequested;
+        });
+    }
+    // A source in another character set is converted first; that takes a while for a big file.
+    core::TextRecordSource textSource(m_sourceFile, m_text->format(), false);
+    const core::Status opened = m_isDatabase ? core::Status() : textSource.open([&](std::uint64_t done, std::uint64_t total) {
         if (sinceEvents.elapsed() >= m_eventInterval) {
             m_progress->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 0);
             m_progressLabel->setText(QStringLiteral("Die Datei wird in den Zeichensatz Windows-1252 umgewandelt..."));
@@ -498,7 +683,7 @@ void ImportWizard::runImport()
         }
         return !m_cancelRequested;
     });
-    if (source.cancelled()) {
+    if (textSource.cancelled()) {
         m_running = false;
         QDialog::reject(); // nothing was read, so there is nothing to keep
         return;
@@ -511,16 +696,22 @@ void ImportWizard::runImport()
     m_progress->setValue(0);
     m_progressLabel->clear();
 
+    core::RecordSource &source = tableSource ? static_cast<core::RecordSource &>(*tableSource) : textSource;
     core::ImportJob job(source, mapping, core::kMaxEntriesPerBook - target->entryCount(), target->structured);
     sinceEvents.restart();
     // Portions of records, with the window's events in between, so that it never freezes and
-    // "Abbrechen" is heard.
-    while (job.step(512)) {
+    // "Abbrechen" is heard. A table row costs more than a line, so its portions are smaller.
+    while (job.step(m_isDatabase ? 32 : 512)) {
         if (sinceEvents.elapsed() < m_eventInterval)
             continue;
         const std::uint64_t total = job.total();
-        m_progress->setValue(total > 0 ? static_cast<int>(job.position() * 100 / total) : 0);
-        QString progress = QStringLiteral("%1 Eintr\u00e4ge gelesen").arg(job.entryCount());
+        m_progress->setValue(total > 0 ? static_cast<int>((job.position() * 100 + total / 2) / total) : 0);
+        QString progress = m_isDatabase && total > 0
+                               ? QStringLiteral("Zeile %1 von %2, %3 Eintr\u00e4ge gelesen")
+                                     .arg(job.position())
+                                     .arg(total)
+                                     .arg(job.entryCount())
+                               : QStringLiteral("%1 Eintr\u00e4ge gelesen").arg(job.entryCount());
         if (job.recordsLeftOut() > 0)
             progress += QStringLiteral("; das Buch ist voll, %1 weitere Datens\u00e4tze finden keinen Platz")
                             .arg(job.recordsLeftOut());
@@ -533,8 +724,14 @@ void ImportWizard::runImport()
             break;
     }
     m_running = false;
+    if (m_database)
+        m_database->setCancelCheck({});
+    // A cancel heard inside the reader ends the run as a failed read; it is still the user's cancel.
+    const bool cancelled = m_cancelRequested && (!job.finished() || !job.readStatus());
+    if (tableReader && cancelled)
+        tableReader->cancel();
     bool keep = true;
-    if (m_cancelRequested && !job.finished()) {
+    if (cancelled) {
         keep = askQuestion(QStringLiteral("Import abgebrochen"),
                            QStringLiteral("Der Import wurde abgebrochen. Sollen die %1 bisher gelesenen Eintr\u00e4ge "
                                           "\u00fcbernommen werden?")
@@ -546,11 +743,11 @@ void ImportWizard::runImport()
     }
     m_progress->setValue(100);
     job.commit(*target, mode);
-    QString report = toQString(job.report());
-    if (source.replacedCharacters() > 0)
+    QString report = cancelled && !job.readStatus() ? QString() : toQString(job.report());
+    if (textSource.replacedCharacters() > 0)
         report += QStringLiteral("%1%2 Zeichen ohne Windows-1252-Form wurden durch \"?\" ersetzt.")
                       .arg(report.isEmpty() ? QString() : QStringLiteral("\n"))
-                      .arg(source.replacedCharacters());
+                      .arg(textSource.replacedCharacters());
     if (!report.isEmpty())
         showMessage(QStringLiteral("Importieren"), report);
     if (fresh)
@@ -604,8 +801,16 @@ QStringList ImportWizard::settingsMenuItems()
 void ImportWizard::saveSettings()
 {
     refreshPreview();
+    if (m_isDatabase && chosenTable().isEmpty()) {
+        // Without a table the setting could not be loaded again.
+        showMessage(QStringLiteral("Einstellungen"),
+                    QStringLiteral("Die Einstellung wurde nicht gespeichert: Es ist keine Tabelle gew\u00e4hlt."));
+        return;
+    }
     core::ImportSetting setting;
     setting.database = m_isDatabase;
+    if (m_isDatabase)
+        setting.table = toCp1252(chosenTable());
     setting.format = m_text->format();
     setting.mapping = collectFieldSettings();
     std::optional<QString> name;
@@ -647,6 +852,10 @@ void ImportWizard::loadSettings(const QString &name)
     }
     if (!loaded.found)
         return;
+    if (m_isDatabase) {
+        loadDatabaseSettings(*ini, name, loaded.setting);
+        return;
+    }
     if (loaded.setting.database) {
         // A text source has no tables.
         showMessage(QString(), QStringLiteral("Table ") + toQString(loaded.setting.table) + QStringLiteral(" not found"));
@@ -659,6 +868,38 @@ void ImportWizard::loadSettings(const QString &name)
     m_rows->apply(loaded.setting.mapping);
     m_suppressPreview = false;
     refreshPreview();
+}
+
+void ImportWizard::loadDatabaseSettings(const core::IniFile &ini, const QString &name, const core::ImportSetting &setting)
+{
+    // A text setting on a database keeps the chosen table and sets the rows as far as they go.
+    if (setting.database) {
+        const QString table = toQString(setting.table);
+        auto find = [&] {
+            for (int i = 0; i < m_listOfTables->count(); ++i)
+                if (m_listOfTables->item(i)->text().compare(table, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        int row = find();
+        if (row < 0 && table.startsWith(QLatin1Char('~'))) {
+            m_showAllTables->setChecked(true); // a hidden table the user saved deliberately
+            row = find();
+        }
+        if (row < 0) {
+            showMessage(QString(), QStringLiteral("Table ") + table + QStringLiteral(" not found"));
+            return;
+        }
+        if (row != m_listOfTables->currentRow())
+            m_listOfTables->setCurrentRow(row); // rebuilds the rows for the table's columns
+    }
+    const core::LoadedSetting loaded = core::loadImportSetting(ini, toCp1252(name), m_fieldCount);
+    if (!loaded.status || !loaded.found)
+        return;
+    core::ImportMapping mapping = loaded.setting.mapping;
+    mapping.fields.resize(static_cast<std::size_t>(m_fieldCount));
+    (mapping.conditionsOn ? m_conditionRecords : m_allRecords)->setChecked(true);
+    m_rows->apply(mapping);
 }
 
 } // namespace kiv::app

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/database/databaseclient.h"
+#include "core/database/numberformat.h"
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
 #include "core/import/fieldsplitter.h"
 #include "core/import/importjob.h"
 #include "core/import/importmapping.h"
+#include "core/import/importsettings.h"
+
+
 
 #include <QDialog>
 #include <QString>
@@ -15,15 +20,18 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QStackedWidget;
+class QTableWidget;
 class QToolButton;
 
 
@@ -56,6 +64,14 @@ public:
     ~ImportWizard() override;
 
     void setDialogs(Dialogs dialogs);
+    // The database reader process to start (tests name the one they built); by default the one
+    // beside the program.
+    void setDatabaseReader(std::string path) { m_readerPath = std::move(path); }
+
+    // Whether a file is read as a database (by its name) and the separators of the user's locale
+    // as numbers are written into entries.
+    static bool isDatabaseFile(const std::string &path);
+    static core::NumberSeparators localeSeparators();
 
     std::unique_ptr<core::Book> takeNewBook() { return std::move(m_newBook); }
     core::Book *changedBook() const { return m_changedBook; }
@@ -91,6 +107,12 @@ public:
     QLabel *progressLabel() const { return m_progressLabel; }
     TextSteps *textSteps() const { return m_text; }
     FieldRows *fieldRows() const { return m_rows; }
+    QCheckBox *showAllTables() const { return m_showAllTables; }
+    QListWidget *listOfTables() const { return m_listOfTables; }
+    QTableWidget *tableGrid() const { return m_grid; }
+    QLabel *tableUnavailable() const { return m_tableUnavailable; }
+    QLabel *columnNote() const { return m_columnNote; }
+    int fieldCount() const { return m_fieldCount; }
     // Called between portions of a running import (tests cancel from here).
     std::function<void()> onImportProgress;
     // How often a running import lets the window handle its events.
@@ -102,6 +124,10 @@ protected:
 
 private:
     void buildStep0(QWidget *page);
+    void buildStep1DB(QWidget *page);
+    void showAllTablesClick();
+    void listOfTablesClick();
+    QString chosenTable() const;
     void buildStep3(QWidget *page);
     void buildStep4(QWidget *page);
     void buildStep5(QWidget *page);
@@ -117,6 +143,7 @@ private:
     core::ImportMapping collectFieldSettings() const;
     void runImport();
     void rebuildSettingsMenu();
+    void loadDatabaseSettings(const core::IniFile &ini, const QString &name, const core::ImportSetting &setting);
     void showMessage(const QString &caption, const QString &text);
     bool askQuestion(const QString &caption, const QString &text);
 
@@ -167,6 +194,16 @@ private:
     QPushButton *m_settingsButton = nullptr;
     QMenu *m_settingsMenu = nullptr;
     std::vector<int> m_namelessSettings;
+
+    std::string m_readerPath;
+    std::unique_ptr<core::DatabaseClient> m_database;
+    std::vector<core::DbTable> m_tables;
+    bool m_tableReadable = false;
+    QCheckBox *m_showAllTables = nullptr;
+    QListWidget *m_listOfTables = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QLabel *m_tableUnavailable = nullptr;
+    QLabel *m_columnNote = nullptr;
 };
 
 } // namespace kiv::app

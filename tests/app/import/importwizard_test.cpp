@@ -144,19 +144,22 @@ TEST_P(ImportWizardSourceKind, extensionDecidesThePath)
 {
     writeFile(m_dir.file(GetParam().file), "a;b\n");
     auto w = makeWizard();
+    // Without a reader a database source stops at once, which tells the two paths apart.
+    w->setDatabaseReader(m_dir.file("kein-leser"));
     w->editFilename()->setText(QString::fromStdString(m_dir.file(GetParam().file)));
     w->nextButtonClick();
     if (GetParam().text) {
         EXPECT_EQ(w->step(), 1);
         EXPECT_EQ(w->heading()->text(), QStringLiteral("Import - Assistent (Schritt 1 von 4)"));
     } else {
-        EXPECT_EQ(w->step(), 0) << "the database reader is not part of this wizard yet";
-        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_EQ(w->step(), 0);
+        EXPECT_EQ(m_messages, QStringList{QStringLiteral("|Database Provider not found.")});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportWizardSourceKind,
-                         testing::Values(SourceKind{"x.MDB", false}, SourceKind{"x.mde", false},
+                         testing::Values(SourceKind{"x.MDB", false}, SourceKind{"x.mde", false}, SourceKind{"x.sqlite", false},
+                                         SourceKind{"x.SQLite3", false}, SourceKind{"x.db", false},
                                          SourceKind{"x.csv", true}, SourceKind{"x.txt", true},
                                          SourceKind{"x.kiv", true}, SourceKind{"x", true}),
                          [](const auto &info) {
