@@ -259,7 +259,7 @@ void ImportWizard::buildStep1DB(QWidget *page)
 {
     label(QStringLiteral("Welcher Tabelle/Abfrage entstammen die Daten ?"), page, 10, 0);
     m_showAllTables = new QCheckBox(QStringLiteral("alle Tabellen anzeigen"), page);
-    m_showAllTables->setGeometry(10, 228, 190, 20);
+    m_showAllTables->setGeometry(10, 228, 260, 20);
     m_listOfTables = new QListWidget(page);
     m_listOfTables->setGeometry(10, 20, 150, 204);
     m_grid = new QTableWidget(page);
