@@ -330,6 +330,9 @@ void limitWritableMemory(unsigned long long extra)
 // it load as usual.
 TEST(ParallelLibraryLoadMemory, outOfMemoryInOneReader_isThatBooksMessage)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "memory limits do not work under ThreadSanitizer, whose allocator ends the process";
+#endif
     if (kiv::test::kUnderAddressSanitizer)
         GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
     TempDir dir;
