@@ -7,6 +7,7 @@
 #include "core/engine/book.h"
 #include "core/engine/bookformat.h"
 #include "core/engine/lexicon.h"
+#include "core/engine/parallelbookloader.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -23,6 +24,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,17 +51,40 @@ GeneratedLibrary &library()
     return lib;
 }
 
-// What the program does at start-up: list the folder, then load every book in slot order.
-double loadLibrary(const GeneratedLibrary &lib, std::unique_ptr<Lexicon> &lexicon)
+// What the program does at start-up: list the folder, then load the books, `threads` at once
+// (0: as many as the program takes on this machine, 1: one by one).
+double loadLibrary(const GeneratedLibrary &lib, std::unique_ptr<Lexicon> &lexicon, int threads = 0)
 {
     const auto start = Clock::now();
     lexicon = std::make_unique<Lexicon>();
     lexicon->loadFolder(lib.folder);
-    for (int slot = 0; slot < lexicon->bookCount(); ++slot) {
-        Book &book = *lexicon->book(slot);
-        if (kiv::core::Status st = book.load(); !st || book.damaged)
+    kiv::core::ParallelLoadCallbacks callbacks;
+    callbacks.loaded = [&](int slot, const kiv::core::Status &st) {
+        const Book &book = *lexicon->book(slot);
+        if (!st || book.damaged)
             fail("loading " + book.fileName + " failed: " + st.message() + book.damageDetail);
+    };
+    kiv::core::loadBooksInSlotOrder(*lexicon, 0, callbacks, threads);
+    return secondsSince(start);
+}
+
+// `kiv-tool list` of the library as its own process, output discarded.
+double toolList(const GeneratedLibrary &lib)
+{
+    const auto start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (std::FILE *null = std::fopen("/dev/null", "w")) {
+            ::dup2(fileno(null), STDOUT_FILENO);
+            ::dup2(fileno(null), STDERR_FILENO);
+        }
+        ::execl(KIV_TOOL_PATH, "kiv-tool", "list", lib.folder.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
     }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("kiv-tool list failed");
     return secondsSince(start);
 }
 
@@ -105,40 +131,74 @@ double inflateLibrary(const GeneratedLibrary &lib)
     return secondsSince(start);
 }
 
-// (1) Loading the library against reading and inflating its files. Goal: ratio <= 0.7.
-// The benchmark's time is the load; both are timed alternately and the best of each is compared.
-// The first load of the process also pays for fresh heap pages, as the program's start-up does;
-// it is reported on its own.
+// (1) Loading the library against reading and inflating its files on one thread. Goal: ratio
+// <= 0.35 on two processors (the books are read side by side); the one-by-one load is shown
+// beside it. The benchmark's time is the load; all are timed in turn and the best of each is
+// compared. The first load of the process also pays for fresh heap pages, as the program's
+// start-up does; it is reported on its own.
 void BM_LoadLibraryVersusInflate(benchmark::State &state)
 {
     const GeneratedLibrary &lib = library();
-    double bestLoad = 1e9, bestInflate = 1e9, firstLoad = 0;
+    double bestLoad = 1e9, bestOneByOne = 1e9, bestInflate = 1e9, firstLoad = 0;
     int iteration = 0;
     for (auto _ : state) {
         std::unique_ptr<Lexicon> lexicon;
-        double load = 0, inflate = 0;
-        // Alternate the order, so that neither always runs on the warmer cache.
+        double load = 0, oneByOne = 0, inflate = 0;
+        // Alternate the order, so that none always runs on the warmer cache.
         if (iteration++ % 2 == 0) {
             load = loadLibrary(lib, lexicon);
+            oneByOne = loadLibrary(lib, lexicon, 1);
             inflate = inflateLibrary(lib);
         } else {
             inflate = inflateLibrary(lib);
+            oneByOne = loadLibrary(lib, lexicon, 1);
             load = loadLibrary(lib, lexicon);
         }
         if (iteration == 1)
             firstLoad = load;
         bestLoad = std::min(bestLoad, load);
+        bestOneByOne = std::min(bestOneByOne, oneByOne);
         bestInflate = std::min(bestInflate, inflate);
         state.SetIterationTime(load);
     }
+    state.counters["threads"] = kiv::core::bookLoadThreads(kBooks);
     state.counters["first_load_ms"] = firstLoad * 1e3;
     state.counters["load_ms"] = bestLoad * 1e3;
+    state.counters["one_by_one_ms"] = bestOneByOne * 1e3;
     state.counters["inflate_ms"] = bestInflate * 1e3;
     state.counters["load_per_inflate"] = bestLoad / bestInflate;
+    state.counters["one_by_one_per_inflate"] = bestOneByOne / bestInflate;
     state.counters["data_MB"] = static_cast<double>(lib.dataBytes) / 1e6;
     state.counters["load_MB_per_s"] = static_cast<double>(lib.dataBytes) / 1e6 / bestLoad;
 }
+
 BENCHMARK(BM_LoadLibraryVersusInflate)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// (1b) The whole `kiv-tool list` (start, load, print) against the same inflate floor, in turn.
+// Goal: ratio <= 0.35 on two processors.
+void BM_ToolListVersusInflate(benchmark::State &state)
+{
+    const GeneratedLibrary &lib = library();
+    double bestList = 1e9, bestInflate = 1e9;
+    int iteration = 0;
+    for (auto _ : state) {
+        double list = 0, inflate = 0;
+        if (iteration++ % 2 == 0) {
+            list = toolList(lib);
+            inflate = inflateLibrary(lib);
+        } else {
+            inflate = inflateLibrary(lib);
+            list = toolList(lib);
+        }
+        bestList = std::min(bestList, list);
+        bestInflate = std::min(bestInflate, inflate);
+        state.SetIterationTime(list);
+    }
+    state.counters["list_ms"] = bestList * 1e3;
+    state.counters["inflate_ms"] = bestInflate * 1e3;
+    state.counters["list_per_inflate"] = bestList / bestInflate;
+}
+BENCHMARK(BM_ToolListVersusInflate)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 std::size_t heapBytes(const std::string &s)
 {

@@ -4,6 +4,7 @@
 #include "command.h"
 
 #include "core/engine/damagedcopy.h"
+#include "core/engine/parallelbookloader.h"
 #include "core/shell/librarylock.h"
 
 #include <filesystem>
@@ -39,10 +40,11 @@ void loadToolLibrary(ToolLibrary &library, const std::string &command, const std
     for (const std::string &skipped : library.lexicon.loadFolder(folder.back() == '/' ? folder : folder + '/'))
         std::cerr << "kiv-tool " << command << ": " << skipped << ": not a regular file, skipped\n";
     library.readable.assign(static_cast<std::size_t>(library.lexicon.bookCount()), true);
-    for (int slot = 0; slot < library.lexicon.bookCount(); ++slot) {
+    core::ParallelLoadCallbacks load;
+    load.loaded = [&](int slot, const core::Status &status) {
         core::Book &book = *library.lexicon.book(slot);
         const bool isWanted = !wanted.empty() && std::filesystem::path(book.fileName).filename().string() == wanted;
-        if (core::Status status = book.load(); !status) {
+        if (!status) {
             if (isWanted)
                 throw ToolError{book.fileName + ": " + toUtf8(status.message())};
             // One unreadable file does not hide the rest of the library.
@@ -52,7 +54,8 @@ void loadToolLibrary(ToolLibrary &library, const std::string &command, const std
         }
         if (isWanted)
             library.wanted = &book;
-    }
+    };
+    core::loadBooksInSlotOrder(library.lexicon, 0, load);
     if (!wanted.empty() && !library.wanted)
         throw ToolError{wanted + ": no such book in " + folder};
 }

@@ -1130,7 +1130,9 @@ core::SaveAll::Batch MainWindow::prepareSaveAll()
 
 core::SaveAll::Result MainWindow::fileSaveAll()
 {
-    if (!m_lexicon)
+    // While the library loads, later books are still being read on other threads (a message box
+    // about a damaged one keeps events running), and no book can have changes yet.
+    if (!m_lexicon || m_loading)
         return {};
     core::SaveAll::Batch batch = prepareSaveAll();
     if (batch.early.skipped)
@@ -1145,7 +1147,7 @@ core::SaveAll::Result MainWindow::fileSaveAll()
 
 void MainWindow::fileSaveAllInBackground()
 {
-    if (!m_lexicon)
+    if (!m_lexicon || m_loading) // see fileSaveAll
         return;
     core::SaveAll::Batch batch = prepareSaveAll();
     if (batch.early.skipped)

@@ -1,6 +1,7 @@
 #include "libraryload.h"
 
 #include "core/engine/codec.h"
+#include "core/engine/parallelbookloader.h"
 
 namespace kiv::core {
 
@@ -64,7 +65,7 @@ BookProblem damagedBookProblem(int slot, const Book &book)
 }
 
 std::vector<BookProblem> loadLibrary(Lexicon &lexicon, const std::string &folder,
-                                     const LibraryLoadCallbacks &callbacks)
+                                     const LibraryLoadCallbacks &callbacks, int threads)
 {
     const int first = lexicon.bookCount();
     const std::vector<std::string> skipped = lexicon.loadFolder(folder);
@@ -77,12 +78,13 @@ std::vector<BookProblem> loadLibrary(Lexicon &lexicon, const std::string &folder
     };
     for (const std::string &path : skipped)
         report(skippedFileProblem(path));
-    for (int i = 0; i < total; ++i) {
+    ParallelLoadCallbacks load;
+    load.before = [&](int slot) {
         if (callbacks.progress)
-            callbacks.progress(i, total);
-        const int slot = first + i;
+            callbacks.progress(slot - first, total);
+    };
+    load.loaded = [&](int slot, const Status &status) {
         Book &book = *lexicon.book(slot);
-        const Status status = book.load();
         nameAfterFileWhenNameless(book);
         if (book.damaged) {
             report(damagedBookProblem(slot, book));
@@ -90,7 +92,8 @@ std::vector<BookProblem> loadLibrary(Lexicon &lexicon, const std::string &folder
             book.removed = true;
             report(unreadableBookProblem(slot, status));
         }
-    }
+    };
+    loadBooksInSlotOrder(lexicon, first, load, threads);
     if (callbacks.progress)
         callbacks.progress(total, total);
     return problems;

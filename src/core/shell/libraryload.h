@@ -24,14 +24,16 @@ struct LibraryLoadCallbacks {
     std::function<void(const BookProblem &problem)> problem;
 };
 
-// Adds a book for every "*.kiv" file of folder (ending with a separator) and reads them one by one.
+// Adds a book for every "*.kiv" file of folder (ending with a separator) and reads them, several at
+// once on a machine with several processors; callbacks and results come in slot order all the same.
 // A damaged book stays in the library with whatever could be read. A book whose file exists but
 // cannot be read is marked removed, so that it is neither shown nor ever written over, and the
 // load goes on with the next book. A "*.kiv" name that is no plain file (a pipe would block the
 // start, a link to a device would never end) is skipped with a note, before the books are read.
 // Returns the problems in the order they were reported.
+// threads: how many books are read at once; 0 sizes that to the machine.
 std::vector<BookProblem> loadLibrary(Lexicon &lexicon, const std::string &folder,
-                                     const LibraryLoadCallbacks &callbacks = {});
+                                     const LibraryLoadCallbacks &callbacks = {}, int threads = 0);
 
 // A book read from a file without a name (or only blanks) takes the file's name without its
 // extension, so that its message and its button say which book it is. The book is not marked
