@@ -26,6 +26,9 @@ struct ToolLibrary {
 // kept the old file ("kiv-tool COMMAND: ..."), and clears the note.
 void reportKeptDamagedCopy(core::Book &book, const std::string &command);
 
+// A list position given on the command line (0, 1, 2, ...); a ToolError otherwise.
+int parsePosition(const std::string &text);
+
 void loadToolLibrary(ToolLibrary &library, const std::string &command, const std::string &folder,
                      const std::string &wantedFile = {});
 
