@@ -115,15 +115,20 @@ void BacklinkIndex::read(const Lexicon &lexicon, int slot, int index, std::vecto
     if (book.removed || !entry || entry->deleted)
         return;
     struct Sink {
+        const Lexicon *lexicon;
         std::vector<std::uint64_t> *out;
         EntryID source;
         std::size_t first;
-    } sink{&out, book.idOfIndex(index), out.size()};
+    } sink{&lexicon, &out, book.idOfIndex(index), out.size()};
     m_linker.scan(
         lexicon, book, sink.source, entry->text,
         [](void *context, std::size_t, std::size_t, EntryID target) {
             auto &s = *static_cast<Sink *>(context);
             if (target <= 0)
+                return true;
+            // A deleted book keeps its term table for the run, but it is no longer a place to go.
+            const Book *into = s.lexicon->bookOf(target);
+            if (!into || into->removed)
                 return true;
             const std::uint64_t mention = pack(target, s.source);
             // A word often repeats within one text: the last few mentions catch most of it.
