@@ -92,6 +92,7 @@ void BacklinkIndex::finish()
     m_state = std::move(m_buildState);
     m_building = false;
     m_ready = true;
+    ++m_generation;
 }
 
 void BacklinkIndex::build(const Lexicon &lexicon)
@@ -162,6 +163,7 @@ void BacklinkIndex::textChanged(const Lexicon &lexicon, EntryID id)
     const auto middle = static_cast<std::ptrdiff_t>(m_mentions.size());
     m_mentions.insert(m_mentions.end(), added.begin(), added.end());
     std::inplace_merge(m_mentions.begin(), m_mentions.begin() + middle, m_mentions.end());
+    ++m_generation;
     // A saved text marks its book modified; that change is now in the index.
     const auto now = stateOf(lexicon);
     if (slot >= 0 && static_cast<std::size_t>(slot) < m_state.size() && now.size() == m_state.size()) {

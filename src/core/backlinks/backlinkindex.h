@@ -38,6 +38,8 @@ public:
     std::vector<EntryID> sourcesOf(EntryID target) const;
     // A complete index exists (it may be about to be made anew).
     bool isReady() const { return m_ready; }
+    // Changes whenever the answers may have changed.
+    std::uint64_t generation() const { return m_generation; }
     std::size_t mentionCount() const { return m_mentions.size(); }
     std::size_t memoryBytes() const { return m_mentions.capacity() * sizeof(std::uint64_t); }
 
@@ -64,6 +66,7 @@ private:
     std::vector<std::uint64_t> m_mentions; // target << 32 | source, sorted
     std::vector<BookState> m_state;        // of the library m_mentions was made from
     bool m_ready = false;
+    std::uint64_t m_generation = 0;
 
     // The index being made: the library it reads and where it stands.
     bool m_building = false;

@@ -68,6 +68,7 @@ Settings readSettings(SettingsStore &store)
     // A tree without width could not be found again by the user.
     if (s.topicListWidth <= 0)
         s.topicListWidth = 200;
+    s.showBacklinks = readSettingFlag(store, "", "ShowBacklinks", false);
     return s;
 }
 
@@ -75,6 +76,7 @@ void writeSettings(SettingsStore &store, const Settings &values)
 {
     writeSettingInteger(store, "", "FontSize", values.fontSize);
     writeSettingFlag(store, "", "ShowLibrary", values.showLibrary);
+    writeSettingFlag(store, "", "ShowBacklinks", values.showBacklinks);
     writeSettingInteger(store, "", "LibraryWidth", values.libraryWidth);
     writeSettingInteger(store, "", "TopicListWidth", values.topicListWidth);
     writeSettingFlag(store, kToolBarsSection, "Standard", values.showToolbar);
