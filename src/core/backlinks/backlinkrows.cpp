@@ -2,15 +2,29 @@
 
 #include "backlinkindex.h"
 
+#include "core/engine/asciicase.h"
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
 #include "core/topic/autolinker.h"
 #include "core/topic/entities.h"
 
+#include <cctype>
+
 namespace kiv::core {
 namespace {
 
 constexpr std::size_t kContext = 40; // characters of plain text on either side of the word
+
+bool isInlineTag(std::string_view markup, std::size_t lt)
+{
+    std::size_t at = lt + 1;
+    if (at < markup.size() && markup[at] == '/')
+        ++at;
+    std::string name;
+    while (at < markup.size() && name.size() < 8 && std::isalpha(static_cast<unsigned char>(markup[at])))
+        name += upperAscii(markup[at++]);
+    return name == "B" || name == "I" || name == "U" || name == "A" || name == "FONT";
+}
 
 // The text between tags, entities decoded, every run of white space one blank.
 std::string plainText(std::string_view markup)
@@ -25,10 +39,9 @@ std::string plainText(std::string_view markup)
         }
         if (c == '<') {
             inTag = true;
-            // A tag separates words only where a line ends; bold and italic run on.
-            if ((text.empty() || text.back() != ' ') && i + 3 <= markup.size() &&
-                (markup.substr(i, 3) == "<BR" || markup.substr(i, 3) == "<br" || markup.substr(i, 3) == "<LI" ||
-                 markup.substr(i, 3) == "<li"))
+            // Inline tags run on within the words; any other tag (line break, heading, list item,
+            // paragraph) parts them.
+            if (!isInlineTag(markup, i) && (text.empty() || text.back() != ' '))
                 text += ' ';
             continue;
         }

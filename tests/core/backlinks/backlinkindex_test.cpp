@@ -312,7 +312,7 @@ TEST(BacklinkRows, excerptMarksTheFirstMention)
     Book &book = addBook(lexicon, "Erdkunde",
                          {{"Seine", ""},
                           {"Paris",
-                           "<H1>Hauptstadt</H1>Eine sehr lange Einleitung mit vielen W\xF6rtern vor dem Fluss: "
+                           "<H1>Hauptstadt</H1>Eine<BR>sehr lange Einleitung mit vielen W\xF6rtern vor dem Fluss: "
                            "<B>Seine</B>&amp;Co, danach noch die Seine und ein langer Rest, der nicht mehr "
                            "in den Auszug passt."}});
     book.symbol = 7;
@@ -328,6 +328,18 @@ TEST(BacklinkRows, excerptMarksTheFirstMention)
     EXPECT_EQ(rows[0].before, "...mit vielen W\xF6rtern vor dem Fluss: ");
     EXPECT_EQ(rows[0].word, "Seine");
     EXPECT_EQ(rows[0].after, "&Co, danach noch die Seine und ein...");
+}
+
+TEST(BacklinkRows, excerptPartsWordsAtLineBreaksNotAtInlineTags)
+{
+    Lexicon lexicon;
+    Book &book = addBook(lexicon, "A", {{"Seine", ""}, {"Paris", "<H1>Paris</H1>An<BR>der <I>Seine</I>.<LI>Mehr"}});
+    fillTermTables(lexicon);
+    BacklinkIndex index;
+    index.build(lexicon);
+    const std::vector<BacklinkRow> rows = backlinkRows(lexicon, index, book.idOfIndex(0));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].before + "[" + rows[0].word + "]" + rows[0].after, " Paris An der [Seine]. Mehr");
 }
 
 } // namespace
