@@ -378,6 +378,11 @@ void MainWindow::buildBacklinksPanel()
     m_actions->viewMenu()->addAction(m_backlinksDock->toggleViewAction());
     // A click shows the entry as a link does: with history.
     connect(m_backlinksPanel, &BacklinksPanel::entryActivated, this, [this](core::EntryID id) { goToTopic(id, false); });
+    // A saved text goes into the index at once; other changes make it anew in idle time.
+    connect(m_lexiconFrame, &LexiconFrame::entryTextSaved, this, [this](core::EntryID id) {
+        if (m_lexicon)
+            m_backlinks.textChanged(*m_lexicon, id);
+    });
     // Polled rather than told: the entry on display changes along many paths, and the check is
     // two comparisons when nothing changed.
     m_backlinksTimer.setInterval(200);

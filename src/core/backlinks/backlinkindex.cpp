@@ -20,6 +20,28 @@ void sortUnique(std::vector<std::uint64_t> &mentions)
     mentions.erase(std::unique(mentions.begin(), mentions.end()), mentions.end());
 }
 
+// The same for mentions appended in the order of their sources, as a build reads them: a stable
+// sort by target, sixteen bits at a time, keeps the sources in order within a target. For a
+// million mentions it takes a fraction of a general sort, which would be the longest idle slice.
+void sortUniqueBySource(std::vector<std::uint64_t> &mentions)
+{
+    std::vector<std::uint64_t> other(mentions.size());
+    for (const int shift : {32, 48}) {
+        std::vector<std::size_t> start(65537, 0);
+        for (const std::uint64_t m : mentions)
+            ++start[((m >> shift) & 0xFFFF) + 1];
+        for (std::size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        for (const std::uint64_t m : mentions)
+            other[start[(m >> shift) & 0xFFFF]++] = m;
+        mentions.swap(other);
+    }
+    // A text saved during the build was read again out of turn.
+    if (!std::is_sorted(mentions.begin(), mentions.end()))
+        std::sort(mentions.begin(), mentions.end());
+    mentions.erase(std::unique(mentions.begin(), mentions.end()), mentions.end());
+}
+
 } // namespace
 
 std::vector<BacklinkIndex::BookState> BacklinkIndex::stateOf(const Lexicon &lexicon)
@@ -85,7 +107,7 @@ bool BacklinkIndex::step(const Lexicon &lexicon, int entries)
 
 void BacklinkIndex::finish()
 {
-    sortUnique(m_built);
+    sortUniqueBySource(m_built);
     m_built.shrink_to_fit();
     m_mentions.swap(m_built);
     m_built = std::vector<std::uint64_t>();
