@@ -76,7 +76,6 @@ void writeSettings(SettingsStore &store, const Settings &values)
 {
     writeSettingInteger(store, "", "FontSize", values.fontSize);
     writeSettingFlag(store, "", "ShowLibrary", values.showLibrary);
-    writeSettingFlag(store, "", "ShowBacklinks", values.showBacklinks);
     writeSettingInteger(store, "", "LibraryWidth", values.libraryWidth);
     writeSettingInteger(store, "", "TopicListWidth", values.topicListWidth);
     writeSettingFlag(store, kToolBarsSection, "Standard", values.showToolbar);
@@ -90,6 +89,8 @@ void writeSettings(SettingsStore &store, const Settings &values)
         writeSettingString(store, "", "LastSection", *values.lastSection);
     if (values.lastBook)
         writeSettingString(store, "", "LastBook", *values.lastBook);
+    // Newer than the others, so it comes last.
+    writeSettingFlag(store, "", "ShowBacklinks", values.showBacklinks);
 }
 
 int autoSaveIntervalMs(std::int32_t minutes)
