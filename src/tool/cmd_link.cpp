@@ -5,22 +5,11 @@
 #include "core/engine/lexicon.h"
 #include "core/topic/autolinker.h"
 
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 
 namespace kiv::tool {
 namespace {
-
-int parsePosition(const std::string &text)
-{
-    int position = -1;
-    const char *end = text.data() + text.size();
-    const auto [stop, ec] = std::from_chars(text.data(), end, position);
-    if (text.empty() || ec != std::errc() || stop != end || position < 0)
-        throw ToolError{"POSITION: \"" + text + "\" is not a list position (0, 1, 2, ...)"};
-    return position;
-}
 
 // Prints the text that the book view shows for an entry: the whole library loaded, every term
 // table filled, and the entry's text with its automatic links, as Windows-1252 bytes.

@@ -7,10 +7,21 @@
 #include "core/engine/parallelbookloader.h"
 #include "core/shell/librarylock.h"
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 
 namespace kiv::tool {
+
+int parsePosition(const std::string &text)
+{
+    int position = -1;
+    const char *end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, position);
+    if (text.empty() || ec != std::errc() || stop != end || position < 0)
+        throw ToolError{"POSITION: \"" + text + "\" is not a list position (0, 1, 2, ...)"};
+    return position;
+}
 
 void reportKeptDamagedCopy(core::Book &book, const std::string &command)
 {

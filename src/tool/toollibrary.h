@@ -22,6 +22,9 @@ struct ToolLibrary {
 // kept the old file ("kiv-tool COMMAND: ..."), and clears the note.
 void reportKeptDamagedCopy(core::Book &book, const std::string &command);
 
+// A list position given on the command line (0, 1, 2, ...); a ToolError otherwise.
+int parsePosition(const std::string &text);
+
 // Before a command writes the book file `bookPath`: a ToolError when the program runs on the
 // library of that file's folder, since it would overwrite the file with its own copy.
 void requireLibraryFree(const std::string &bookPath);

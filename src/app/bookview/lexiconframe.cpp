@@ -509,6 +509,7 @@ void LexiconFrame::helpPanel1TopicSave(HelpPanel *, core::EntryID id, const std:
         m_model->entryMoved(id);
     }
     book->markModified();
+    emit entryTextSaved(id);
 }
 
 void LexiconFrame::helpPanel1TitleChange()

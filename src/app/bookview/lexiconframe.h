@@ -128,6 +128,8 @@ signals:
     void editDeleteEntryRequested();
     // A double click on the header, the book's name or its picture.
     void editPropertiesRequested();
+    // The topic panel stored an entry's text (and maybe its title).
+    void entryTextSaved(core::EntryID id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -16,6 +16,7 @@
 #include "startframe.h"
 #include "traycontrol.h"
 
+#include "app/backlinks/backlinkspanel.h"
 #include "app/bookview/entrytreemodel.h"
 #include "app/import/importwizard.h"
 #include "app/bookview/lexiconframe.h"
@@ -42,6 +43,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -371,6 +373,47 @@ void MainWindow::applySettings()
     m_libraryWidth = std::max(m_settings.libraryWidth, 0);
     m_splitter1->setSizes({m_libraryWidth, std::max(width() - m_libraryWidth, 1)});
     m_lexiconFrame->setTreeWidth(m_settings.topicListWidth == 0 ? 200 : m_settings.topicListWidth);
+    buildBacklinksPanel();
+}
+
+void MainWindow::buildBacklinksPanel()
+{
+    m_backlinksDock = new QDockWidget(QStringLiteral("Erw\u00E4hnt in"), this);
+    m_backlinksDock->setObjectName(QStringLiteral("BacklinksDock"));
+    m_backlinksDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    m_backlinksPanel = new BacklinksPanel([](std::int32_t symbol) { return bookSymbolIcon(symbol); }, m_backlinksDock);
+    m_backlinksDock->setWidget(m_backlinksPanel);
+    addDockWidget(Qt::BottomDockWidgetArea, m_backlinksDock);
+    m_backlinksDock->setVisible(m_settings.showBacklinks);
+    m_actions->viewMenu()->addAction(m_backlinksDock->toggleViewAction());
+    // A click shows the entry as a link does: with history.
+    connect(m_backlinksPanel, &BacklinksPanel::entryActivated, this, [this](core::EntryID id) { goToTopic(id, false); });
+    // A saved text goes into the index at once; other changes make it anew in idle time.
+    connect(m_lexiconFrame, &LexiconFrame::entryTextSaved, this, [this](core::EntryID id) {
+        if (m_lexicon)
+            m_backlinks.textChanged(*m_lexicon, id);
+    });
+    // Polled rather than told: the entry on display changes along many paths, and the check is
+    // two comparisons when nothing changed.
+    m_backlinksTimer.setInterval(200);
+    connect(&m_backlinksTimer, &QTimer::timeout, this, &MainWindow::updateBacklinksPanel);
+    connect(m_backlinksDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) {
+            m_backlinksTimer.start();
+            updateBacklinksPanel();
+            scheduleIdle(); // the index may still have to be made
+        } else {
+            m_backlinksTimer.stop();
+        }
+    });
+}
+
+void MainWindow::updateBacklinksPanel()
+{
+    if (!m_lexicon || !m_backlinksDock->isVisible())
+        return;
+    const core::EntryID shown = isBookViewShown() ? m_lexiconFrame->helpPanel()->topicId() : 0;
+    m_backlinksPanel->showFor(*m_lexicon, m_backlinks, shown, m_backlinks.generation());
 }
 
 void MainWindow::applyToolBarLook()
@@ -491,6 +534,7 @@ core::Settings MainWindow::currentSettings() const
     core::Settings values = m_settings;
     values.fontSize = m_fontSize;
     values.showLibrary = !m_libraryPane->isHidden();
+    values.showBacklinks = m_backlinksDock && !m_backlinksDock->isHidden();
     values.libraryWidth = m_libraryPane->isVisible() ? m_libraryPane->width() : m_libraryWidth;
     values.topicListWidth = m_lexiconFrame->treeWidth();
     values.showToolbar = m_toolbarShown;
@@ -550,7 +594,10 @@ bool MainWindow::idleHandler()
 {
     if (!m_lexicon)
         return true;
-    const core::IdleIndexer::Result result = m_indexer.idle(*m_lexicon, !m_lexiconFrame->statusText().empty());
+    core::IdleIndexer::Result result = m_indexer.idle(*m_lexicon, !m_lexiconFrame->statusText().empty());
+    // The links index follows the term tables, one slice per call as well.
+    if (result.done && m_backlinks.step(*m_lexicon))
+        result.done = false;
     statusPanel(0)->setText(toQString(result.indexingStatus));
     if (result.showClock)
         setStatusPanel(3, toQString(core::currentClockText()), Qt::AlignRight | Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backlinks/backlinkindex.h"
 #include "core/bookview/deleteundo.h"
 #include "core/engine/entryid.h"
 #include "core/engine/lexicon.h"
@@ -20,6 +21,7 @@
 #include <optional>
 
 class QDialog;
+class QDockWidget;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
@@ -28,6 +30,7 @@ class QToolBar;
 namespace kiv::app {
 
 class BackgroundSaver;
+class BacklinksPanel;
 class BookDialog;
 class ControlBar;
 class LexiconFrame;
@@ -158,6 +161,9 @@ private:
     // Idle: a zero-delay timer stands for the event loop's idle call.
     void scheduleIdle();
     void idleTick();
+    // Builds the "Erwähnt in" list and its toggle in the "Ansicht" menu.
+    void buildBacklinksPanel();
+    void updateBacklinksPanel();
     void scheduleClock();
     core::ActionState gatherActionState() const;
     void refreshInsertIndicator();
@@ -225,6 +231,11 @@ private:
     bool m_startPending = false;
     bool m_closed = false;
     core::IdleIndexer m_indexer;
+    // "Erwähnt in": made in idle time once the term tables are full.
+    core::BacklinkIndex m_backlinks;
+    QDockWidget *m_backlinksDock = nullptr;
+    BacklinksPanel *m_backlinksPanel = nullptr;
+    QTimer m_backlinksTimer; // follows the entry on display while the list is shown
     core::DeleteUndo m_deleteUndo; // the last deleted entry, so that deleting can be taken back
     core::SaveAll m_saveAll;
     BackgroundSaver *m_saver = nullptr;

@@ -133,6 +133,7 @@ void Book::removeTerm(int index, std::string_view title)
 
 void Book::setEntryTitle(int index, std::string title)
 {
+    ++m_revision;
     Entry *entry = entryAt(index);
     if (!entry || entry->title == title)
         return;
@@ -146,6 +147,7 @@ void Book::setEntryTitle(int index, std::string title)
 
 void Book::restoreEntries(const std::vector<int> &positions)
 {
+    ++m_revision;
     for (const int index : positions) {
         Entry *entry = entryAt(index);
         if (!entry || !entry->deleted)
@@ -210,7 +212,11 @@ void Book::setStructured(bool flag)
     markModified();
 }
 
-void Book::markModified() { modified = true; }
+void Book::markModified()
+{
+    modified = true;
+    ++m_revision;
+}
 
 void Book::invalidateTerms()
 {
@@ -220,6 +226,7 @@ void Book::invalidateTerms()
 
 std::vector<int> Book::deleteEntry(Entry *entry)
 {
+    ++m_revision;
     std::vector<int> deleted;
     const EntryID id = entry ? idOfEntry(entry) : 0;
     if (id == 0 || entry->deleted)

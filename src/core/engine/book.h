@@ -146,6 +146,9 @@ public:
     // until then newTitles() lists, oldest first, every title the entries were given since.
     std::uint64_t titlesStamp() const { return m_titlesStamp; }
     const std::vector<std::string> &newTitles() const { return m_newTitles; }
+    // Counts the changes made through markModified and the entry operations above, so that a
+    // cache over the entries' texts can tell it is stale without reading them.
+    std::uint64_t revision() const { return m_revision; }
 
 private:
     static std::uint64_t nextTermsStamp();
@@ -165,6 +168,7 @@ private:
     std::unordered_map<std::string, std::vector<int>> m_sharedTerms;
     std::uint64_t m_titlesStamp = nextTermsStamp();
     std::vector<std::string> m_newTitles;
+    std::uint64_t m_revision = 0;
 };
 
 } // namespace kiv::core

@@ -68,6 +68,7 @@ Settings readSettings(SettingsStore &store)
     // A tree without width could not be found again by the user.
     if (s.topicListWidth <= 0)
         s.topicListWidth = 200;
+    s.showBacklinks = readSettingFlag(store, "", "ShowBacklinks", false);
     return s;
 }
 
@@ -88,6 +89,8 @@ void writeSettings(SettingsStore &store, const Settings &values)
         writeSettingString(store, "", "LastSection", *values.lastSection);
     if (values.lastBook)
         writeSettingString(store, "", "LastBook", *values.lastBook);
+    // Newer than the others, so it comes last.
+    writeSettingFlag(store, "", "ShowBacklinks", values.showBacklinks);
 }
 
 int autoSaveIntervalMs(std::int32_t minutes)

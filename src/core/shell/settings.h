@@ -44,6 +44,8 @@ struct Settings {
     std::int32_t topicListWidth = 200;
     // Written at shutdown but never read: the library pane is always shown at start-up.
     bool showLibrary = true;
+    // The "Erwähnt in" list below the book view.
+    bool showBacklinks = false;
 
     bool operator==(const Settings &) const = default;
 };

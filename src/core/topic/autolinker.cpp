@@ -78,6 +78,37 @@ void appendLink(std::string &out, std::string_view target, std::string_view word
 
 std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text)
 {
+    struct Builder {
+        std::string_view text;
+        std::string result;
+        std::size_t copied = 0; // the text is copied in runs between the links, not word by word
+    } b{text, {}, 0};
+    // Room for a few dozen links before the first reallocation.
+    b.result.reserve(text.size() + text.size() / 4 + 64);
+    scan(
+        lexicon, currentBook, id, text,
+        [](void *context, std::size_t start, std::size_t end, EntryID target) {
+            auto &b = *static_cast<Builder *>(context);
+            b.result.append(b.text.substr(b.copied, start - b.copied));
+            const std::string_view word = b.text.substr(start, end - start);
+            if (target == 0) {
+                appendLink(b.result, word, word);
+            } else {
+                char digits[16];
+                const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, target);
+                appendLink(b.result, std::string_view(digits, static_cast<std::size_t>(last - digits)), word);
+            }
+            b.copied = end;
+            return true;
+        },
+        &b);
+    b.result.append(text.substr(b.copied));
+    return std::move(b.result);
+}
+
+void AutoLinker::scan(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text,
+                      LinkSink sink, void *context)
+{
     const bool linkIntra = currentBook.linkIntra;
     const bool linkOut = currentBook.linkOut;
 
@@ -97,18 +128,7 @@ std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, En
         }
     }
     const int currentSlot = slotOf(lexicon, currentBook);
-
-    std::string result;
-    // Room for a few dozen links before the first reallocation.
-    result.reserve(text.size() + text.size() / 4 + 64);
     m_key.reserve(64);
-    // The text is copied in runs between the links, not word by word.
-    std::size_t copied = 0;
-    const auto insertLink = [&](std::size_t wordStart, std::size_t wordEnd, std::string_view target) {
-        result.append(text.substr(copied, wordStart - copied));
-        appendLink(result, target, text.substr(wordStart, wordEnd - wordStart));
-        copied = wordEnd;
-    };
     // Without an index every word is asked; with one, only a word whose hash is a title's, and
     // every word when the current book lies outside the library the index was made of.
     const bool askEveryWord = !indexed || (linkIntra && currentSlot < 0);
@@ -129,7 +149,8 @@ std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, En
         const std::string_view word = text.substr(pos, end - pos);
 
         if (address) {
-            insertLink(pos, end, word);
+            if (!sink(context, pos, end, 0))
+                return;
         } else if (!inTag && !word.empty() && (linkIntra || linkOut)) {
             std::uint64_t hash = kHashStart;
             for (const char c : word)
@@ -144,11 +165,8 @@ std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, En
                 // break the entity apart and show its name instead of its character.
                 const bool entityName =
                     pos > 0 && text[pos - 1] == '&' && end < n && entityAt(text, pos - 1) == word.size() + 2;
-                if (found > 0 && found != id && !entityName) {
-                    char digits[16];
-                    const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, found);
-                    insertLink(pos, end, std::string_view(digits, static_cast<std::size_t>(last - digits)));
-                }
+                if (found > 0 && found != id && !entityName && !sink(context, pos, end, found))
+                    return;
             }
         }
 
@@ -168,8 +186,6 @@ std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, En
             inTag = false;
         }
     }
-    result.append(text.substr(copied));
-    return result;
 }
 
 EntryID AutoLinker::lookup(const Lexicon &lexicon, const Book &currentBook, int currentSlot, std::string_view key,

@@ -37,6 +37,13 @@ public:
 
     std::string link(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text);
 
+    // Told of every link link() would make, in text order: the word's bytes [start, end) and the
+    // entry it names, 0 for a web or mail address. Returning false stops the scan.
+    using LinkSink = bool (*)(void *context, std::size_t start, std::size_t end, EntryID target);
+    // The same scan as link() without building the display copy.
+    void scan(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text, LinkSink sink,
+              void *context);
+
 private:
     struct BookState {
         const Book *book;

@@ -77,6 +77,7 @@ TEST(SettingsTest, readsInStartupOrder_writesInShutdownOrder)
         "readInteger /MinimizeToTray",
         "readInteger /LibraryWidth",
         "readInteger /TopicListWidth",
+        "readInteger /ShowBacklinks",
     };
     EXPECT_EQ(store.calls, reads);
 
@@ -86,6 +87,7 @@ TEST(SettingsTest, readsInStartupOrder_writesInShutdownOrder)
     s.showLibrary = false;
     s.libraryWidth = 180;
     s.topicListWidth = 220;
+    s.showBacklinks = true;
     s.showToolbar = false;
     s.showCaptionsRight = true;
     s.autoSaveMinutes = 15;
@@ -106,6 +108,7 @@ TEST(SettingsTest, readsInStartupOrder_writesInShutdownOrder)
         "writeInteger /AutoSaveMinutes=15",
         "writeString /LastSection=Sprachen",
         "writeString /LastBook=W\xF6rterbuch",
+        "writeInteger /ShowBacklinks=1",
     };
     EXPECT_EQ(store.calls, writes);
 }

@@ -1,0 +1,214 @@
+#include "backlinkindex.h"
+
+#include "core/engine/book.h"
+#include "core/engine/lexicon.h"
+
+#include <algorithm>
+
+namespace kiv::core {
+namespace {
+
+std::uint64_t pack(EntryID target, EntryID source)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(target)} << 32 | static_cast<std::uint32_t>(source);
+}
+EntryID sourceOf(std::uint64_t mention) { return static_cast<EntryID>(mention & 0xFFFFFFFFu); }
+
+void sortUnique(std::vector<std::uint64_t> &mentions)
+{
+    std::sort(mentions.begin(), mentions.end());
+    mentions.erase(std::unique(mentions.begin(), mentions.end()), mentions.end());
+}
+
+// The same for mentions appended in the order of their sources, as a build reads them: a stable
+// sort by target, sixteen bits at a time, keeps the sources in order within a target. For a
+// million mentions it takes a fraction of a general sort, which would be the longest idle slice.
+void sortUniqueBySource(std::vector<std::uint64_t> &mentions)
+{
+    std::vector<std::uint64_t> other(mentions.size());
+    for (const int shift : {32, 48}) {
+        std::vector<std::size_t> start(65537, 0);
+        for (const std::uint64_t m : mentions)
+            ++start[((m >> shift) & 0xFFFF) + 1];
+        for (std::size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        for (const std::uint64_t m : mentions)
+            other[start[(m >> shift) & 0xFFFF]++] = m;
+        mentions.swap(other);
+    }
+    // A text saved during the build was read again out of turn.
+    if (!std::is_sorted(mentions.begin(), mentions.end()))
+        std::sort(mentions.begin(), mentions.end());
+    mentions.erase(std::unique(mentions.begin(), mentions.end()), mentions.end());
+}
+
+} // namespace
+
+std::vector<BacklinkIndex::BookState> BacklinkIndex::stateOf(const Lexicon &lexicon)
+{
+    std::vector<BookState> state;
+    state.reserve(static_cast<std::size_t>(lexicon.bookCount()));
+    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
+        const Book *b = lexicon.book(slot);
+        state.push_back({b, b->revision(), b->titlesStamp(), b->termsStamp(), b->newTitles().size(), b->entryCount(),
+                         b->indexedCount(), b->linkIntra, b->linkOut, b->linkIn, b->removed});
+    }
+    return state;
+}
+
+bool BacklinkIndex::termsFull(const Lexicon &lexicon)
+{
+    if (!lexicon.indexingDone())
+        return false;
+    for (int slot = 0; slot < lexicon.bookCount(); ++slot) {
+        const Book *b = lexicon.book(slot);
+        if (!b->removed && b->indexedCount() < b->entryCount())
+            return false;
+    }
+    return true;
+}
+
+bool BacklinkIndex::hasWork(const Lexicon &lexicon) const
+{
+    if (!termsFull(lexicon))
+        return false; // the term tables come first; their indexer has the work
+    return m_building || !m_ready || m_state != stateOf(lexicon);
+}
+
+void BacklinkIndex::restart(const Lexicon &lexicon)
+{
+    m_building = true;
+    m_buildState = stateOf(lexicon);
+    m_built.clear();
+    m_slot = 0;
+    m_index = 0;
+}
+
+bool BacklinkIndex::step(const Lexicon &lexicon, int entries)
+{
+    if (!hasWork(lexicon))
+        return false;
+    // A change during the build may have changed links already read: start over.
+    if (!m_building || m_buildState != stateOf(lexicon))
+        restart(lexicon);
+    for (int n = 0; n < entries && m_slot < lexicon.bookCount(); ++n) {
+        const Book *b = lexicon.book(m_slot);
+        if (m_index >= b->entryCount()) {
+            ++m_slot;
+            m_index = 0;
+            continue;
+        }
+        read(lexicon, m_slot, m_index++, m_built);
+    }
+    if (m_slot >= lexicon.bookCount())
+        finish();
+    return hasWork(lexicon);
+}
+
+void BacklinkIndex::finish()
+{
+    sortUniqueBySource(m_built);
+    m_built.shrink_to_fit();
+    m_mentions.swap(m_built);
+    m_built = std::vector<std::uint64_t>();
+    m_state = std::move(m_buildState);
+    m_building = false;
+    m_ready = true;
+    ++m_generation;
+}
+
+void BacklinkIndex::build(const Lexicon &lexicon)
+{
+    restart(lexicon);
+    std::size_t entries = 0;
+    for (int slot = 0; slot < lexicon.bookCount(); ++slot)
+        entries += static_cast<std::size_t>(lexicon.book(slot)->entryCount());
+    m_built.reserve(entries * 4);
+    for (int slot = 0; slot < lexicon.bookCount(); ++slot)
+        for (int index = 0; index < lexicon.book(slot)->entryCount(); ++index)
+            read(lexicon, slot, index, m_built);
+    m_slot = lexicon.bookCount();
+    finish();
+}
+
+void BacklinkIndex::read(const Lexicon &lexicon, int slot, int index, std::vector<std::uint64_t> &out)
+{
+    const Book &book = *lexicon.book(slot);
+    const Entry *entry = book.entryAt(index);
+    if (book.removed || !entry || entry->deleted)
+        return;
+    struct Sink {
+        const Lexicon *lexicon;
+        std::vector<std::uint64_t> *out;
+        EntryID source;
+        std::size_t first;
+    } sink{&lexicon, &out, book.idOfIndex(index), out.size()};
+    m_linker.scan(
+        lexicon, book, sink.source, entry->text,
+        [](void *context, std::size_t, std::size_t, EntryID target) {
+            auto &s = *static_cast<Sink *>(context);
+            if (target <= 0)
+                return true;
+            // A deleted book keeps its term table for the run, but it is no longer a place to go.
+            const Book *into = s.lexicon->bookOf(target);
+            if (!into || into->removed)
+                return true;
+            const std::uint64_t mention = pack(target, s.source);
+            // A word often repeats within one text: the last few mentions catch most of it.
+            const std::size_t from = s.out->size() > s.first + 8 ? s.out->size() - 8 : s.first;
+            if (std::find(s.out->begin() + static_cast<std::ptrdiff_t>(from), s.out->end(), mention) ==
+                s.out->end())
+                s.out->push_back(mention);
+            return true;
+        },
+        &sink);
+}
+
+void BacklinkIndex::textChanged(const Lexicon &lexicon, EntryID id)
+{
+    const Book *book = lexicon.bookOf(id);
+    if (!book)
+        return;
+    const int slot = slotOfId(book->idBase);
+    const int index = book->indexOfId(id);
+    if (m_building && (slot < m_slot || (slot == m_slot && index < m_index))) {
+        // The build read the old text: take the entry out and read it again.
+        std::erase_if(m_built, [id](std::uint64_t m) { return sourceOf(m) == id; });
+        read(lexicon, slot, index, m_built);
+    }
+    if (!m_ready)
+        return;
+    std::erase_if(m_mentions, [id](std::uint64_t m) { return sourceOf(m) == id; });
+    std::vector<std::uint64_t> added;
+    read(lexicon, slot, index, added);
+    sortUnique(added);
+    const auto middle = static_cast<std::ptrdiff_t>(m_mentions.size());
+    m_mentions.insert(m_mentions.end(), added.begin(), added.end());
+    std::inplace_merge(m_mentions.begin(), m_mentions.begin() + middle, m_mentions.end());
+    ++m_generation;
+    // A saved text marks its book modified; that change is now in the index.
+    const auto now = stateOf(lexicon);
+    if (slot >= 0 && static_cast<std::size_t>(slot) < m_state.size() && now.size() == m_state.size()) {
+        BookState before = m_state[static_cast<std::size_t>(slot)];
+        before.revision = now[static_cast<std::size_t>(slot)].revision;
+        if (before == now[static_cast<std::size_t>(slot)])
+            m_state[static_cast<std::size_t>(slot)] = before;
+    }
+    if (m_building && m_buildState.size() == now.size()) {
+        BookState before = m_buildState[static_cast<std::size_t>(slot)];
+        before.revision = now[static_cast<std::size_t>(slot)].revision;
+        if (before == now[static_cast<std::size_t>(slot)])
+            m_buildState[static_cast<std::size_t>(slot)] = before;
+    }
+}
+
+std::vector<EntryID> BacklinkIndex::sourcesOf(EntryID target) const
+{
+    std::vector<EntryID> sources;
+    auto at = std::lower_bound(m_mentions.begin(), m_mentions.end(), pack(target, 0));
+    for (; at != m_mentions.end() && (*at >> 32) == static_cast<std::uint32_t>(target); ++at)
+        sources.push_back(sourceOf(*at));
+    return sources;
+}
+
+} // namespace kiv::core
