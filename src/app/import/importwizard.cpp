@@ -1,4 +1,5 @@
 #include "importwizard.h"
+#include "wizardwidgets.h"
 
 #include "fieldrows.h"
 #include "textsteps.h"
@@ -96,17 +97,7 @@ QPixmap importPicture(int width, int height)
     return pixmap;
 }
 
-QLabel *label(const QString &text, QWidget *parent, int x, int y, bool bold = false)
-{
-    auto *l = new QLabel(text, parent);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    l->move(x, y);
-    return l;
-}
+using wizard::label;
 
 QScrollArea *scrollArea(QWidget *parent, const QRect &geometry)
 {
@@ -267,9 +258,7 @@ void ImportWizard::buildStep1DB(QWidget *page)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(18);
     m_grid->verticalHeader()->setVisible(false);
-    QPalette grey = m_grid->palette();
-    grey.setColor(QPalette::Base, QColor(224, 224, 224));
-    m_grid->setPalette(grey);
+    wizard::greyBackground(m_grid);
     m_grid->hide();
     m_tableUnavailable = new QLabel(page);
     m_tableUnavailable->setGeometry(168, 20, 290, 204);

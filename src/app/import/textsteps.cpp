@@ -1,4 +1,5 @@
 #include "textsteps.h"
+#include "wizardwidgets.h"
 
 #include "app/shell/qtcodec.h"
 
@@ -19,26 +20,8 @@
 namespace kiv::app {
 namespace {
 
-const QColor kPreviewGrey(224, 224, 224);
-
-void greyBackground(QWidget *w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, kPreviewGrey);
-    w->setPalette(p);
-}
-
-QLabel *label(const QString &text, QWidget *parent, int x, int y, bool bold = false)
-{
-    auto *l = new QLabel(text, parent);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    l->move(x, y);
-    return l;
-}
+using wizard::greyBackground;
+using wizard::label;
 
 // The charset list's order; its index is the Charset value.
 const char *const kCharsetItems[] = {"Automatisch", "Windows-1252", "UTF-8", "UTF-16 LE", "UTF-16 BE"};
