@@ -33,7 +33,8 @@ void EntryCommands::newEntry(core::EntryID parent)
     }
     entry->title = "<neu>";
     if (const core::Status added = m_parts.lexiconFrame->addEntry(std::move(entry)); !added) {
-        m_parts.prompts.showMessage(QMessageBox::Warning, QStringLiteral("Neuer Eintrag"), messageText(added.message()));
+        m_parts.prompts.showMessage(QMessageBox::Warning, QStringLiteral("Neuer Eintrag"),
+                                    messageText(added.message()));
         return;
     }
     HelpPanel *panel = m_parts.lexiconFrame->helpPanel();

@@ -15,7 +15,6 @@
 #include "mainactions.h"
 #include "mainlayout.h"
 #include "setupdialog.h"
-#include "startframe.h"
 #include "statuspanels.h"
 #include "traycontrol.h"
 
@@ -33,12 +32,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTreeView>
@@ -166,7 +162,8 @@ void MainWindow::connectActions()
     connect(actions->backMenu(), &QMenu::aboutToShow, navigator, &BookNavigator::browseHistoryPopup);
     connect(actions->forwardMenu(), &QMenu::aboutToShow, navigator, &BookNavigator::browseFuturePopup);
 
-    connect(m_parts.controlBar, &ControlBar::doubleClicked, this, [actions] { actions->action(A::EditSetup)->trigger(); });
+    connect(m_parts.controlBar, &ControlBar::doubleClicked, this,
+            [actions] { actions->action(A::EditSetup)->trigger(); });
 
     LibraryPane *pane = m_parts.libraryPane;
     connect(pane, &LibraryPane::bookClicked, navigator, &BookNavigator::bookButtonClick);
@@ -178,8 +175,9 @@ void MainWindow::connectActions()
     connect(pane, &LibraryPane::entryDropped, entries, &EntryCommands::outlookBtnDragDrop);
     // Remembered as the user drags it, so a hidden window still writes the width it had.
     connect(m_parts.splitter1, &QSplitter::splitterMoved, live, &LiveSettings::librarySplitterMoved);
-    pane->setDropCheck(
-        [entries](core::Book *target, const QDropEvent &event) { return entries->outlookBtnDragOver(target, event.source()); });
+    pane->setDropCheck([entries](core::Book *target, const QDropEvent &event) {
+        return entries->outlookBtnDragOver(target, event.source());
+    });
 
     LexiconFrame *frame = m_parts.lexiconFrame;
     connect(frame, &LexiconFrame::statusPanelText, this, &MainWindow::setStatusPanel);

@@ -16,9 +16,7 @@
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 
-class QDialog;
 class QLabel;
 class QStackedWidget;
 class QToolBar;
