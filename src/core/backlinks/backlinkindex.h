@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kiv::core {
@@ -23,9 +24,14 @@ class Lexicon;
 // answers. A text saved by the user is put in at once through textChanged(), without a rebuild.
 class BacklinkIndex {
 public:
+    // `threads` read the texts side by side (0: one per processor, a few at most); the result is
+    // the same for any number.
+    explicit BacklinkIndex(int threads = 0);
+    ~BacklinkIndex();
+
     // One idle slice: reads at most `entries` entries. Does nothing while the term tables are
     // still being filled. Returns whether work remains.
-    bool step(const Lexicon &lexicon, int entries = 100);
+    bool step(const Lexicon &lexicon, int entries = 200);
     // Whether step() would find work.
     bool hasWork(const Lexicon &lexicon) const;
     // Builds the whole index at once (for the tool and tests); the term tables must be full.
@@ -59,8 +65,13 @@ private:
     static std::vector<BookState> stateOf(const Lexicon &lexicon);
     static bool termsFull(const Lexicon &lexicon);
     void restart(const Lexicon &lexicon);
-    // Appends the mentions made by the entry at `index` of the book at `slot`.
-    void read(const Lexicon &lexicon, int slot, int index, std::vector<std::uint64_t> &out);
+    // Appends the mentions made by the entry at `index` of the book at `slot`; `linker` has been
+    // prepared for the library as it stands.
+    static void read(const Lexicon &lexicon, AutoLinker &linker, int slot, int index,
+                     std::vector<std::uint64_t> &out);
+    // Reads the entries from (m_slot, m_index) on, at most `entries` of them, on the threads, and
+    // appends their mentions to m_built in library order.
+    void readOn(const Lexicon &lexicon, std::size_t entries);
     void finish();
 
     std::vector<std::uint64_t> m_mentions; // target << 32 | source, sorted
@@ -75,7 +86,9 @@ private:
     int m_slot = 0;
     int m_index = 0;
 
-    AutoLinker m_linker{AutoLinker::IndexUse::Always};
+    // One linker per thread; the first also serves textChanged(). Each remembers its lookups
+    // during a build, which is why a build starts over after any change of the library.
+    std::vector<std::unique_ptr<AutoLinker>> m_linkers;
 };
 
 } // namespace kiv::core
