@@ -99,6 +99,9 @@ void BacklinkIndex::restart(const Lexicon &lexicon)
     m_built.clear();
     m_slot = 0;
     m_index = 0;
+    m_booksFromStore = 0;
+    m_booksRead = 0;
+    m_stored = m_storePath.empty() ? StoredMentions{} : readStoredMentions(m_storePath, lexicon);
     // What a word found may have changed with the library.
     for (auto &linker : m_linkers)
         linker->forgetLookups();
@@ -113,7 +116,7 @@ bool BacklinkIndex::step(const Lexicon &lexicon, int entries)
         restart(lexicon);
     readOn(lexicon, static_cast<std::size_t>(std::max(entries, 1)));
     if (m_slot >= lexicon.bookCount())
-        finish();
+        finish(lexicon);
     return hasWork(lexicon);
 }
 
@@ -126,11 +129,24 @@ void BacklinkIndex::readOn(const Lexicon &lexicon, std::size_t entries)
     std::vector<Place> places;
     places.reserve(std::min<std::size_t>(entries, std::size_t{1} << 20));
     while (places.size() < entries && m_slot < lexicon.bookCount()) {
+        const auto slot = static_cast<std::size_t>(m_slot);
+        if (m_index == 0 && slot < m_stored.known.size() && m_stored.known[slot]) {
+            // The book's file is the one the store was made from, and no title changed since.
+            if (!places.empty())
+                break; // its mentions come after those of the entries before it
+            m_built.insert(m_built.end(), m_stored.bySlot[slot].begin(), m_stored.bySlot[slot].end());
+            m_stored.bySlot[slot] = {};
+            ++m_booksFromStore;
+            ++m_slot;
+            continue;
+        }
         if (m_index >= lexicon.book(m_slot)->entryCount()) {
             ++m_slot;
             m_index = 0;
             continue;
         }
+        if (m_index == 0)
+            ++m_booksRead;
         places.push_back({m_slot, m_index++});
     }
     if (places.empty())
@@ -177,9 +193,13 @@ void BacklinkIndex::readOn(const Lexicon &lexicon, std::size_t entries)
         m_built.insert(m_built.end(), part.begin(), part.end());
 }
 
-void BacklinkIndex::finish()
+void BacklinkIndex::finish(const Lexicon &lexicon)
 {
     sortUniqueBySource(m_built);
+    // A cache: when it cannot be written, the next start reads the texts again.
+    if (!m_storePath.empty() && m_booksRead > 0)
+        (void)writeStoredMentions(m_storePath, lexicon, m_built);
+    m_stored = StoredMentions{};
     m_built.shrink_to_fit();
     m_mentions.swap(m_built);
     m_built = std::vector<std::uint64_t>();
@@ -196,9 +216,9 @@ void BacklinkIndex::build(const Lexicon &lexicon)
     for (int slot = 0; slot < lexicon.bookCount(); ++slot)
         entries += static_cast<std::size_t>(lexicon.book(slot)->entryCount());
     m_built.reserve(entries * 12);
-    readOn(lexicon, entries);
-    m_slot = lexicon.bookCount();
-    finish();
+    while (m_slot < lexicon.bookCount())
+        readOn(lexicon, entries);
+    finish(lexicon);
 }
 
 void BacklinkIndex::read(const Lexicon &lexicon, AutoLinker &linker, int slot, int index,
@@ -242,6 +262,9 @@ void BacklinkIndex::textChanged(const Lexicon &lexicon, EntryID id)
         return;
     const int slot = slotOfId(book->idBase);
     const int index = book->indexOfId(id);
+    // The store holds the old text's mentions: the book is read instead when the build gets there.
+    if (m_building && slot >= m_slot && static_cast<std::size_t>(slot) < m_stored.known.size())
+        m_stored.known[static_cast<std::size_t>(slot)] = false;
     if (m_building && (slot < m_slot || (slot == m_slot && index < m_index))) {
         // The build read the old text: take the entry out and read it again.
         std::erase_if(m_built, [id](std::uint64_t m) { return sourceOf(m) == id; });

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "backlinkstore.h"
+
 #include "core/engine/entryid.h"
 #include "core/topic/autolinker.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kiv::core {
@@ -36,6 +39,12 @@ public:
     bool hasWork(const Lexicon &lexicon) const;
     // Builds the whole index at once (for the tool and tests); the term tables must be full.
     void build(const Lexicon &lexicon);
+
+    // Keeps the index in this file between runs: a build takes from it what is still true and
+    // writes it anew when complete. Empty: not kept.
+    void keepBetweenRuns(std::string path) { m_storePath = std::move(path); }
+    // How many books the last build took from the file instead of reading their texts.
+    int booksFromStore() const { return m_booksFromStore; }
 
     // The entry's text changed and nothing else: reads it again in place.
     void textChanged(const Lexicon &lexicon, EntryID id);
@@ -72,7 +81,7 @@ private:
     // Reads the entries from (m_slot, m_index) on, at most `entries` of them, on the threads, and
     // appends their mentions to m_built in library order.
     void readOn(const Lexicon &lexicon, std::size_t entries);
-    void finish();
+    void finish(const Lexicon &lexicon);
 
     std::vector<std::uint64_t> m_mentions; // target << 32 | source, sorted
     std::vector<BookState> m_state;        // of the library m_mentions was made from
@@ -85,6 +94,11 @@ private:
     std::vector<std::uint64_t> m_built;
     int m_slot = 0;
     int m_index = 0;
+
+    std::string m_storePath;
+    StoredMentions m_stored; // what the file held for the library the build reads
+    int m_booksFromStore = 0;
+    int m_booksRead = 0;
 
     // One linker per thread; the first also serves textChanged(). Each remembers its lookups
     // during a build, which is why a build starts over after any change of the library.
