@@ -1,7 +1,8 @@
 // The index behind "Erwähnt in" for the generated library of 50 books with 2,000 entries each:
 // building it next to filling all term tables, measured side by side in the same iterations so
 // that the load of a shared machine touches both alike; the longest idle slice while it is made
-// in the background; and answering the panel for an entry.
+// in the background; the same when the index was kept from the run before; and answering the
+// panel for an entry.
 
 #include "librarydata.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 using namespace kiv::core;
 
@@ -83,7 +85,40 @@ void BM_BuildNextToTermTables(benchmark::State &state)
 }
 BENCHMARK(BM_BuildNextToTermTables)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The index made as the idle handler makes it: 100 entries a call; the longest call counts.
+// The same at a later start: the index kept from the run before, every book's file unchanged.
+void BM_KeptNextToTermTables(benchmark::State &state)
+{
+    Library &lib = library();
+    const std::string store = lib.files.folder + "erwaehnt.idx";
+    {
+        BacklinkIndex first;
+        first.keepBetweenRuns(store);
+        first.build(lib.lexicon);
+    }
+    double fill = 0, build = 0;
+    int fromStore = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        lib.fillTermTables();
+        fill += msSince(start);
+        start = std::chrono::steady_clock::now();
+        BacklinkIndex index;
+        index.keepBetweenRuns(store);
+        index.build(lib.lexicon);
+        build += msSince(start);
+        fromStore = index.booksFromStore();
+        benchmark::DoNotOptimize(index);
+    }
+    if (fromStore != kBooks)
+        kiv::bench::fail("the kept index was not taken");
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["termtables_ms"] = fill / n;
+    state.counters["backlinks_ms"] = build / n;
+    state.counters["ratio"] = build / fill;
+}
+BENCHMARK(BM_KeptNextToTermTables)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The index made as the idle handler makes it: 200 entries a call; the longest call counts.
 void BM_IdleSlices(benchmark::State &state)
 {
     Library &lib = library();
@@ -93,7 +128,7 @@ void BM_IdleSlices(benchmark::State &state)
         BacklinkIndex index;
         for (bool more = true; more;) {
             const auto start = std::chrono::steady_clock::now();
-            more = index.step(lib.lexicon, 100);
+            more = index.step(lib.lexicon);
             longest = std::max(longest, msSince(start));
             ++calls;
         }

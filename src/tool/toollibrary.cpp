@@ -8,6 +8,7 @@
 #include "core/shell/librarylock.h"
 
 #include <charconv>
+#include <vector>
 #include <filesystem>
 #include <iostream>
 
@@ -35,6 +36,15 @@ void requireLibraryFree(const std::string &bookPath)
 {
     if (core::Status status = core::checkLibraryFree(bookPath); !status)
         throw ToolError{toUtf8(status.message())};
+}
+
+ToolLibrary::ToolLibrary() : lexicon(*new core::Lexicon) {}
+
+ToolLibrary::~ToolLibrary()
+{
+    // Still reachable, so that a leak checker sees it as kept on purpose.
+    static auto *kept = new std::vector<core::Lexicon *>;
+    kept->push_back(&lexicon);
 }
 
 void loadToolLibrary(ToolLibrary &library, const std::string &command, const std::string &folder,

@@ -9,7 +9,14 @@ namespace kiv::tool {
 
 // The library of a folder named on the command line, every book read as the program reads it.
 struct ToolLibrary {
-    core::Lexicon lexicon;
+    ToolLibrary();
+    // Leaves the books to the end of the process: a command ends right after, and handing a
+    // large library back entry by entry only makes it end later.
+    ~ToolLibrary();
+    ToolLibrary(const ToolLibrary &) = delete;
+    ToolLibrary &operator=(const ToolLibrary &) = delete;
+
+    core::Lexicon &lexicon;
     // The book of the file named as the current one, when one was named.
     core::Book *wanted = nullptr;
     // Per slot: whether the book's file could be read (a damaged book counts as read).

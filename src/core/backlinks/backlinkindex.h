@@ -1,10 +1,14 @@
 #pragma once
 
+#include "backlinkstore.h"
+
 #include "core/engine/entryid.h"
 #include "core/topic/autolinker.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace kiv::core {
@@ -23,13 +27,24 @@ class Lexicon;
 // answers. A text saved by the user is put in at once through textChanged(), without a rebuild.
 class BacklinkIndex {
 public:
+    // `threads` read the texts side by side (0: one per processor, a few at most); the result is
+    // the same for any number.
+    explicit BacklinkIndex(int threads = 0);
+    ~BacklinkIndex();
+
     // One idle slice: reads at most `entries` entries. Does nothing while the term tables are
     // still being filled. Returns whether work remains.
-    bool step(const Lexicon &lexicon, int entries = 100);
+    bool step(const Lexicon &lexicon, int entries = 200);
     // Whether step() would find work.
     bool hasWork(const Lexicon &lexicon) const;
     // Builds the whole index at once (for the tool and tests); the term tables must be full.
     void build(const Lexicon &lexicon);
+
+    // Keeps the index in this file between runs: a build takes from it what is still true and
+    // writes it anew when complete. Empty: not kept.
+    void keepBetweenRuns(std::string path) { m_storePath = std::move(path); }
+    // How many books the last build took from the file instead of reading their texts.
+    int booksFromStore() const { return m_booksFromStore; }
 
     // The entry's text changed and nothing else: reads it again in place.
     void textChanged(const Lexicon &lexicon, EntryID id);
@@ -59,9 +74,14 @@ private:
     static std::vector<BookState> stateOf(const Lexicon &lexicon);
     static bool termsFull(const Lexicon &lexicon);
     void restart(const Lexicon &lexicon);
-    // Appends the mentions made by the entry at `index` of the book at `slot`.
-    void read(const Lexicon &lexicon, int slot, int index, std::vector<std::uint64_t> &out);
-    void finish();
+    // Appends the mentions made by the entry at `index` of the book at `slot`; `linker` has been
+    // prepared for the library as it stands.
+    static void read(const Lexicon &lexicon, AutoLinker &linker, int slot, int index,
+                     std::vector<std::uint64_t> &out);
+    // Reads the entries from (m_slot, m_index) on, at most `entries` of them, on the threads, and
+    // appends their mentions to m_built in library order.
+    void readOn(const Lexicon &lexicon, std::size_t entries);
+    void finish(const Lexicon &lexicon);
 
     std::vector<std::uint64_t> m_mentions; // target << 32 | source, sorted
     std::vector<BookState> m_state;        // of the library m_mentions was made from
@@ -75,7 +95,14 @@ private:
     int m_slot = 0;
     int m_index = 0;
 
-    AutoLinker m_linker{AutoLinker::IndexUse::Always};
+    std::string m_storePath;
+    StoredMentions m_stored; // what the file held for the library the build reads
+    int m_booksFromStore = 0;
+    int m_booksRead = 0;
+
+    // One linker per thread; the first also serves textChanged(). Each remembers its lookups
+    // during a build, which is why a build starts over after any change of the library.
+    std::vector<std::unique_ptr<AutoLinker>> m_linkers;
 };
 
 } // namespace kiv::core

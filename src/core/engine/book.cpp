@@ -44,6 +44,7 @@ Status Book::load()
     structured = false;
     spareFlag = false;
     loading = true;
+    loadedFrom = FileIdentity{};
     Status status;
     std::error_code ec;
     if (!fileName.empty() && std::filesystem::exists(fileName, ec))

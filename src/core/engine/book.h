@@ -2,6 +2,7 @@
 
 #include "entry.h"
 #include "entryid.h"
+#include "fileidentity.h"
 #include "status.h"
 #include "termtable.h"
 
@@ -51,6 +52,8 @@ public:
     bool modified = false;
     bool removed = false;
     bool damaged = false;
+    // The file the entries were last read from, as it was then; unknown when none was read.
+    FileIdentity loadedFrom;
     std::string damageDetail; // where and why the last read found the file damaged
     // The first save of a damaged book keeps its file beside it; this names that copy until the
     // shell has told the user and cleared it.

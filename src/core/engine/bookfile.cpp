@@ -95,6 +95,7 @@ Status Book::readFromFile(const std::string &path)
     if (st.st_size == 0 && ::pread(fd, &probe, 1, 0) < 0)
         return failure(systemErrorText(errno));
     ByteSource source(fd, static_cast<std::uint64_t>(st.st_size));
+    loadedFrom = fileIdentityOf(st);
     return readFrom(source, path);
 }
 

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kiv::core {
 namespace {
@@ -68,35 +70,92 @@ private:
     bool m_ok = false;
 };
 
+// A thread keeps the buffers of its last book when they are small, for the next one: a library
+// is mostly books of a few megabytes, and fresh pages for each book cost a fault per 4 KB, which
+// was a third of the time it takes to read a library.
+constexpr std::size_t kKeepAtMost = 8 * kMB;
+constexpr std::size_t kHugePage = 2 * kMB;
+
+struct Mapping {
+    char *map = nullptr;
+    std::size_t mapped = 0;
+    char *data = nullptr; // in whole huge pages where the system gives them
+    std::size_t capacity = 0;
+};
+
+Mapping mapPages(std::size_t capacity)
+{
+    Mapping m;
+    m.mapped = capacity + kHugePage;
+    void *p = ::mmap(nullptr, m.mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    m.map = static_cast<char *>(p);
+    const auto at = reinterpret_cast<std::uintptr_t>(m.map);
+    m.data = m.map + (kHugePage - at % kHugePage) % kHugePage;
+    m.capacity = capacity;
+    ::madvise(m.data, (capacity + kHugePage - 1) / kHugePage * kHugePage, MADV_HUGEPAGE);
+    return m;
+}
+
+void unmapPages(Mapping &m)
+{
+    if (m.map)
+        ::munmap(m.map, m.mapped);
+    m = Mapping{};
+}
+
+struct KeptBuffers {
+    int keepers = 0; // ReadBufferKeeper objects alive on the thread
+    Mapping pages;
+    std::unique_ptr<char[]> input;
+    std::size_t inputCapacity = 0;
+    void release()
+    {
+        unmapPages(pages);
+        input.reset();
+        inputCapacity = 0;
+    }
+    ~KeptBuffers() { release(); }
+};
+thread_local KeptBuffers t_kept;
+
 // Anonymous memory for the one-shot path: pages the stream never fills are never touched, and
 // parsed pages go back to the system while the entries grow.
 class PageBuffer {
 public:
-    explicit PageBuffer(std::size_t size) : m_size(size)
+    explicit PageBuffer(std::size_t size)
     {
-        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        m_data = static_cast<char *>(p);
+        if (size <= kKeepAtMost && t_kept.pages.map)
+            m_pages = std::exchange(t_kept.pages, Mapping{});
+        else
+            m_pages = mapPages(std::max(size, kKeepAtMost));
     }
-    ~PageBuffer() { ::munmap(m_data, m_size); }
+    ~PageBuffer()
+    {
+        if (t_kept.keepers > 0 && m_pages.capacity == kKeepAtMost && !t_kept.pages.map)
+            t_kept.pages = m_pages;
+        else
+            unmapPages(m_pages);
+    }
     PageBuffer(const PageBuffer &) = delete;
     PageBuffer &operator=(const PageBuffer &) = delete;
 
-    char *data() const { return m_data; }
+    char *data() const { return m_pages.data; }
     void releaseBefore(std::size_t offset)
     {
+        if (m_pages.capacity <= kKeepAtMost)
+            return; // small enough to keep whole, maybe for the next book
         static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         const std::size_t end = offset / page * page;
         if (end > m_released) {
-            ::madvise(m_data + m_released, end - m_released, MADV_DONTNEED);
+            ::madvise(m_pages.data + m_released, end - m_released, MADV_DONTNEED);
             m_released = end;
         }
     }
 
 private:
-    char *m_data = nullptr;
-    std::size_t m_size = 0;
+    Mapping m_pages;
     std::size_t m_released = 0;
 };
 
@@ -145,8 +204,7 @@ bool readOneShot(Book &book, ByteSource &source, std::uint32_t dataLength)
         throw std::bad_alloc();
     PageBuffer out(dataLength);
     {
-        std::unique_ptr<char[]> store;
-        const std::string_view in = source.rest(kFileHeaderSize, store);
+        const std::string_view in = source.rest(kFileHeaderSize, t_kept.input, t_kept.inputCapacity);
         if (source.failed())
             return false;
         std::size_t actual = 0;
@@ -154,7 +212,11 @@ bool readOneShot(Book &book, ByteSource &source, std::uint32_t dataLength)
                 LIBDEFLATE_SUCCESS ||
             actual != dataLength)
             return false;
-    } // the compressed bytes go before the entries come
+        if (t_kept.keepers == 0 || t_kept.inputCapacity > kKeepAtMost) {
+            t_kept.input.reset();
+            t_kept.inputCapacity = 0;
+        }
+    } // large compressed bytes go before the entries come
     bookformat::RecordParser parser(book);
     std::size_t pos = 0;
     while (pos < dataLength) {
@@ -260,15 +322,27 @@ std::size_t ByteSource::read(std::uint64_t offset, char *buffer, std::size_t n)
     return got;
 }
 
-std::string_view ByteSource::rest(std::uint64_t offset, std::unique_ptr<char[]> &store)
+std::string_view ByteSource::rest(std::uint64_t offset, std::unique_ptr<char[]> &store, std::size_t &capacity)
 {
     if (offset >= m_size)
         return {};
     if (m_fd < 0)
         return m_bytes.substr(static_cast<std::size_t>(offset));
     const std::size_t n = static_cast<std::size_t>(m_size - offset);
-    store.reset(new char[n]);
+    if (!store || capacity < n) {
+        store.reset();
+        store.reset(new char[n]);
+        capacity = n;
+    }
     return std::string_view(store.get(), read(offset, store.get(), n));
+}
+
+ReadBufferKeeper::ReadBufferKeeper() { ++t_kept.keepers; }
+
+ReadBufferKeeper::~ReadBufferKeeper()
+{
+    if (--t_kept.keepers == 0)
+        t_kept.release();
 }
 
 void readBookFile(Book &book, ByteSource &source)

@@ -18,8 +18,9 @@ public:
     std::uint64_t size() const { return m_size; }
     // Up to n bytes from offset; fewer at the end of the file or after a read error.
     std::size_t read(std::uint64_t offset, char *buffer, std::size_t n);
-    // The bytes from offset to the end in one piece: a view of the memory, or read into store.
-    std::string_view rest(std::uint64_t offset, std::unique_ptr<char[]> &store);
+    // The bytes from offset to the end in one piece: a view of the memory, or read into store,
+    // which is made anew when its capacity is too small.
+    std::string_view rest(std::uint64_t offset, std::unique_ptr<char[]> &store, std::size_t &capacity);
 
     bool failed() const { return m_error != 0; }
     int error() const { return m_error; }
@@ -36,5 +37,15 @@ private:
 // file really holds, never by what its header claims. Throws std::bad_alloc when a legal book
 // does not fit into memory.
 void readBookFile(Book &book, ByteSource &source);
+
+// While one lives on a thread, the thread keeps its read buffers from one book to the next,
+// as long as they are small; the last one to go gives them back.
+class ReadBufferKeeper {
+public:
+    ReadBufferKeeper();
+    ~ReadBufferKeeper();
+    ReadBufferKeeper(const ReadBufferKeeper &) = delete;
+    ReadBufferKeeper &operator=(const ReadBufferKeeper &) = delete;
+};
 
 } // namespace kiv::core

@@ -1,5 +1,7 @@
 #include "parallelbookloader.h"
 
+#include "bookreader.h"
+
 #include "book.h"
 #include "lexicon.h"
 
@@ -73,7 +75,10 @@ public:
     Readers(LoadQueue &queue, int count) : m_queue(queue)
     {
         for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([&queue] { queue.work(); });
+            m_threads.emplace_back([&queue] {
+                const ReadBufferKeeper keep;
+                queue.work();
+            });
     }
     ~Readers()
     {
@@ -102,6 +107,7 @@ void loadBooksInSlotOrder(Lexicon &lexicon, int first, const ParallelLoadCallbac
     const int total = std::max(lexicon.bookCount() - first, 0);
     threads = threads <= 0 ? bookLoadThreads(total) : std::min(threads, std::max(total, 1));
     if (threads <= 1) {
+        const ReadBufferKeeper keep;
         for (int slot = first; slot < first + total; ++slot) {
             if (callbacks.before)
                 callbacks.before(slot);

@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 
 namespace kiv::core {
 namespace {
@@ -27,22 +28,61 @@ constexpr std::array<bool, 256> kWordChar = makeWordChars();
 
 bool isWordChar(char c) { return kWordChar[static_cast<unsigned char>(c)]; }
 
-// FNV-1a over the upper-cased bytes; never 0, which marks a free place of the index.
-constexpr std::uint64_t kHashStart = 14695981039346656037ull;
-constexpr std::uint64_t kHashFactor = 1099511628211ull;
-inline std::uint64_t hashStep(std::uint64_t h, char upper)
+// Folds "a" to "z" in eight bytes at once; every other byte stays as it is.
+inline std::uint64_t upperEight(std::uint64_t x)
 {
-    return (h ^ static_cast<unsigned char>(upper)) * kHashFactor;
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    const std::uint64_t low7 = x & (0x7F * ones);
+    const std::uint64_t fromA = low7 + (0x80 - 'a') * ones;     // top bit: at least "a"
+    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * ones; // top bit: beyond "z"
+    const std::uint64_t lower = fromA & ~pastZ & ~x & (0x80 * ones);
+    return x - (lower >> 2);
 }
-inline std::uint64_t hashDone(std::uint64_t h) { return h != 0 ? h : 1; }
 
-std::uint64_t hashUpper(std::string_view text)
+inline std::uint64_t loadEight(const char *p)
 {
-    std::uint64_t h = kHashStart;
-    for (char c : text)
-        h = hashStep(h, upperAscii(c));
-    return hashDone(h);
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
+
+inline std::uint64_t mixIn(std::uint64_t h, std::uint64_t eight)
+{
+    h = (h ^ eight) * 0xC2B2AE3D27D4EB4Full;
+    return h ^ (h >> 29);
+}
+
+// A hash of the upper-cased bytes, eight at a time: one multiplication per eight bytes instead
+// of one per byte, which is most of what reading a text costs. `readable` bytes may be read from
+// `p` (at least `length`), so a short word is usually one load. Never 0, which marks a free
+// place of the index.
+std::uint64_t wordHash(const char *p, std::size_t length, std::size_t readable)
+{
+    std::uint64_t h = (length + 1) * 0x9E3779B97F4A7C15ull;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+        h = mixIn(h, upperEight(loadEight(p + i)));
+    if (i < length) {
+        const std::size_t rest = length - i; // 1 to 7
+        std::uint64_t v = 0;
+        if (i + 8 <= readable)
+            v = loadEight(p + i);
+        else
+            std::memcpy(&v, p + i, rest);
+        // Only the word's own bytes count, whatever follows it.
+        if constexpr (std::endian::native == std::endian::little)
+            v &= (std::uint64_t{1} << (rest * 8)) - 1;
+        else
+            v &= ~std::uint64_t{0} << (64 - rest * 8);
+        h = mixIn(h, upperEight(v));
+    }
+    h ^= h >> 32;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    return h != 0 ? h : 1;
+}
+
+std::uint64_t hashUpper(std::string_view text) { return wordHash(text.data(), text.size(), text.size()); }
 
 bool startsAddress(std::string_view text, std::size_t pos)
 {
@@ -109,11 +149,8 @@ std::string AutoLinker::link(const Lexicon &lexicon, const Book &currentBook, En
 void AutoLinker::scan(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text,
                       LinkSink sink, void *context)
 {
-    const bool linkIntra = currentBook.linkIntra;
-    const bool linkOut = currentBook.linkOut;
-
     bool indexed = false;
-    if (m_use != IndexUse::Never && (linkIntra || linkOut)) {
+    if (m_use != IndexUse::Never && (currentBook.linkIntra || currentBook.linkOut)) {
         indexed = updateIndex(lexicon);
         if (!indexed) {
             // Asking every book costs about as much per word as the index costs per title.
@@ -127,65 +164,134 @@ void AutoLinker::scan(const Lexicon &lexicon, const Book &currentBook, EntryID i
             }
         }
     }
+    scanWords(lexicon, currentBook, id, text, indexed, sink, context);
+}
+
+void AutoLinker::prepare(const Lexicon &lexicon)
+{
+    if (!updateIndex(lexicon))
+        buildIndex(lexicon);
+}
+
+void AutoLinker::scanPrepared(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text,
+                              LinkSink sink, void *context)
+{
+    scanWords(lexicon, currentBook, id, text, m_lexicon == &lexicon, sink, context);
+}
+
+void AutoLinker::scanWords(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text,
+                           bool indexed, LinkSink sink, void *context)
+{
+    const bool linking = currentBook.linkIntra || currentBook.linkOut;
     const int currentSlot = slotOf(lexicon, currentBook);
     m_key.reserve(64);
     // Without an index every word is asked; with one, only a word whose hash is a title's, and
     // every word when the current book lies outside the library the index was made of.
-    const bool askEveryWord = !indexed || (linkIntra && currentSlot < 0);
+    const bool askEveryWord = !indexed || (currentBook.linkIntra && currentSlot < 0);
+    const bool remember = m_remember && !askEveryWord;
+    if (remember && m_memoBook != &currentBook) {
+        forgetLookups();
+        m_memoBook = &currentBook;
+    }
 
-    bool inTag = false;
     std::size_t pos = 0;
     const std::size_t n = text.size();
     while (pos < n) {
-        const bool address = !inTag && startsAddress(text, pos);
+        const char first = text[pos];
         std::size_t end = pos;
-        if (address) {
+        if ((first == 'h' || first == 'm') && startsAddress(text, pos)) {
             while (end < n && text[end] != ' ' && text[end] != '<')
                 ++end;
+            if (!sink(context, pos, end, 0))
+                return;
         } else {
             while (end < n && isWordChar(text[end]))
                 ++end;
-        }
-        const std::string_view word = text.substr(pos, end - pos);
-
-        if (address) {
-            if (!sink(context, pos, end, 0))
-                return;
-        } else if (!inTag && !word.empty() && (linkIntra || linkOut)) {
-            std::uint64_t hash = kHashStart;
-            for (const char c : word)
-                hash = hashStep(hash, upperAscii(c));
-            const Place *place = indexed ? findHash(hashDone(hash)) : nullptr;
-            if (place || askEveryWord) {
-                m_key.resize(word.size());
-                for (std::size_t i = 0; i < word.size(); ++i)
-                    m_key[i] = upperAscii(word[i]);
-                const EntryID found = lookup(lexicon, currentBook, currentSlot, m_key, place, indexed);
+            if (end > pos && linking) {
+                const std::string_view word = text.substr(pos, end - pos);
+                const std::uint64_t hash = wordHash(word.data(), word.size(), n - pos);
+                EntryID found = 0;
+                if (remember) {
+                    if (mayBeTitle(hash))
+                        found = rememberedLookup(lexicon, currentBook, currentSlot, hash, word);
+                } else {
+                    const Place *place = indexed ? findHash(hash) : nullptr;
+                    if (place || askEveryWord) {
+                        m_key.resize(word.size());
+                        for (std::size_t i = 0; i < word.size(); ++i)
+                            m_key[i] = upperAscii(word[i]);
+                        found = lookup(lexicon, currentBook, currentSlot, m_key, place, indexed);
+                    }
+                }
                 // The name inside an entity ("&lt;") is markup, not a word: a link there would
                 // break the entity apart and show its name instead of its character.
-                const bool entityName =
-                    pos > 0 && text[pos - 1] == '&' && end < n && entityAt(text, pos - 1) == word.size() + 2;
-                if (found > 0 && found != id && !entityName && !sink(context, pos, end, found))
+                if (found > 0 && found != id &&
+                    !(pos > 0 && text[pos - 1] == '&' && end < n && entityAt(text, pos - 1) == word.size() + 2) &&
+                    !sink(context, pos, end, found))
                     return;
             }
         }
 
         if (end >= n)
             break;
-        const char delimiter = text[end];
         pos = end + 1;
-        if (delimiter == '<') {
-            if (!inTag && pos < n && upperAscii(text[pos]) == 'A') {
-                // A link of the stored text is copied as it stands: its content is shown
-                // unparsed, so a link inside it would show as tag characters and be stored back.
-                pos = endOfStoredLink(text, end);
+        if (text[end] != '<')
+            continue;
+        if (pos < n && upperAscii(text[pos]) == 'A') {
+            // A link of the stored text is copied as it stands: its content is shown
+            // unparsed, so a link inside it would show as tag characters and be stored back.
+            pos = endOfStoredLink(text, end);
+            continue;
+        }
+        // Nothing inside a tag is a word or an address: only its end counts.
+        const std::size_t close = text.find('>', pos);
+        if (close == std::string_view::npos)
+            return;
+        pos = close + 1;
+    }
+}
+
+void AutoLinker::forgetLookups()
+{
+    m_memoBook = nullptr;
+    m_memo.clear();
+    m_memoUsed = 0;
+    m_memoKeys.clear();
+}
+
+EntryID AutoLinker::rememberedLookup(const Lexicon &lexicon, const Book &currentBook, int currentSlot,
+                                     std::uint64_t hash, std::string_view word)
+{
+    m_key.resize(word.size());
+    for (std::size_t i = 0; i < word.size(); ++i)
+        m_key[i] = upperAscii(word[i]);
+    if ((m_memoUsed + 1) * 2 > m_memo.size()) {
+        // Twice the room, the remembered words moved over.
+        std::vector<Remembered> old(std::max<std::size_t>(m_memo.size() * 2, 1024));
+        old.swap(m_memo);
+        const std::size_t mask = m_memo.size() - 1;
+        for (const Remembered &r : old) {
+            if (r.hash == 0)
                 continue;
-            }
-            inTag = true;
-        } else if (delimiter == '>') {
-            inTag = false;
+            std::size_t at = (r.hash >> 20) & mask;
+            while (m_memo[at].hash != 0)
+                at = (at + 1) & mask;
+            m_memo[at] = r;
         }
     }
+    const std::size_t mask = m_memo.size() - 1;
+    std::size_t at = (hash >> 20) & mask;
+    for (; m_memo[at].hash != 0; at = (at + 1) & mask) {
+        const Remembered &r = m_memo[at];
+        if (r.hash == hash && std::string_view(m_memoKeys).substr(r.keyAt, r.keyLength) == m_key)
+            return r.found;
+    }
+    const EntryID found = lookup(lexicon, currentBook, currentSlot, m_key, findHash(hash), true);
+    m_memo[at] = Remembered{hash, static_cast<std::uint32_t>(m_memoKeys.size()),
+                            static_cast<std::uint32_t>(m_key.size()), found};
+    m_memoKeys += m_key;
+    ++m_memoUsed;
+    return found;
 }
 
 EntryID AutoLinker::lookup(const Lexicon &lexicon, const Book &currentBook, int currentSlot, std::string_view key,
@@ -342,12 +448,17 @@ void AutoLinker::buildIndex(const Lexicon &lexicon)
     }
 }
 
+bool AutoLinker::mayBeTitle(std::uint64_t hash) const
+{
+    if (m_titleBits.empty())
+        return false;
+    const std::uint64_t bit = (hash >> 32) & (m_titleBits.size() * 64 - 1);
+    return (m_titleBits[bit / 64] & (std::uint64_t{1} << (bit % 64))) != 0;
+}
+
 const AutoLinker::Place *AutoLinker::findHash(std::uint64_t hash) const
 {
-    if (m_places.empty())
-        return nullptr;
-    const std::uint64_t bit = (hash >> 32) & (m_titleBits.size() * 64 - 1);
-    if ((m_titleBits[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0)
+    if (m_places.empty() || !mayBeTitle(hash))
         return nullptr;
     const std::size_t mask = m_places.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {

@@ -44,6 +44,18 @@ public:
     void scan(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text, LinkSink sink,
               void *context);
 
+    // For reading many texts in a row while the library stands still: prepare() brings the
+    // index up to date once, and scanPrepared() then skips that check, which otherwise walks
+    // every book for each text. Only with IndexUse::Always.
+    void prepare(const Lexicon &lexicon);
+    void scanPrepared(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text,
+                      LinkSink sink, void *context);
+    // Remembers what each word found while the current book stays the same, so that a word met
+    // in thousands of texts asks the term tables once. Only for callers that see every change
+    // of titles, terms and link options and call forgetLookups() after it.
+    void setRemembersLookups(bool on) { m_remember = on; forgetLookups(); }
+    void forgetLookups();
+
 private:
     struct BookState {
         const Book *book;
@@ -65,12 +77,27 @@ private:
     bool addTitleHash(std::uint64_t hash, int slot);
     // The slot of a book in the library, or -1 when it is not one of its books.
     static int slotOf(const Lexicon &lexicon, const Book &book);
+    // False when no title of the library has this hash; true may be wrong.
+    bool mayBeTitle(std::uint64_t hash) const;
     // The place of a key hash, or nullptr when no title of the library has that hash.
     const Place *findHash(std::uint64_t hash) const;
     bool holdsSlot(const Place &place, int slot) const;
     // `place` is the word's place in the index (nullptr: no title has its hash); used when `indexed`.
     EntryID lookup(const Lexicon &lexicon, const Book &currentBook, int currentSlot, std::string_view key,
                    const Place *place, bool indexed) const;
+
+    // What a word found, remembered per current book: open addressing on the word's hash, the
+    // upper-cased word itself kept in m_memoKeys so that only the same word matches.
+    struct Remembered {
+        std::uint64_t hash = 0; // 0 = free
+        std::uint32_t keyAt = 0;
+        std::uint32_t keyLength = 0;
+        EntryID found = 0;
+    };
+    EntryID rememberedLookup(const Lexicon &lexicon, const Book &currentBook, int currentSlot, std::uint64_t hash,
+                             std::string_view word);
+    void scanWords(const Lexicon &lexicon, const Book &currentBook, EntryID id, std::string_view text, bool indexed,
+                   LinkSink sink, void *context);
 
     IndexUse m_use;
     const Lexicon *m_lexicon = nullptr;
@@ -82,6 +109,12 @@ private:
     std::vector<std::uint64_t> m_titleBits;
     std::vector<std::int32_t> m_moreSlots; // slot lists side by side, each in slot order
     std::string m_key; // the upper-cased word, reused so that a lookup allocates nothing
+
+    bool m_remember = false;
+    const Book *m_memoBook = nullptr;
+    std::vector<Remembered> m_memo;
+    std::size_t m_memoUsed = 0;
+    std::string m_memoKeys;
 };
 
 // autoLink with a linker kept per thread, so its index lives from one call to the next.

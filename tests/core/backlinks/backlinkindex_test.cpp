@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -304,6 +305,46 @@ TEST(BacklinkIndex, waitsForTheTermTablesAndCostsEightBytesAMention)
     runIdle(lexicon, index);
     ASSERT_EQ(index.mentionCount(), 2u);
     EXPECT_LE(index.memoryBytes(), index.mentionCount() * 8);
+}
+
+// Threads and slice sizes only change the time: a library of many books whose texts name titles
+// of every book, with duplicate titles, a book that does not link in and a deleted entry.
+TEST(BacklinkIndex, sameForAnyNumberOfThreadsAndSlices)
+{
+    const std::vector<std::string> words = {"Haus", "Baum", "Tor", "Weg", "Feld", "Rad", "Hof", "See",
+                                            "Tal", "Ziel", "und", "der", "<B>", "</B>", "&lt;", "Hof-Tor"};
+    std::mt19937 rng(4711);
+    Lexicon lexicon;
+    for (int b = 0; b < 6; ++b) {
+        std::vector<TestEntry> entries;
+        for (int i = 0; i < 40; ++i) {
+            TestEntry e;
+            e.title = words[rng() % 10] + (i % 3 ? std::to_string(b * 100 + i) : std::string());
+            for (int w = static_cast<int>(rng() % 30); w > 0; --w)
+                e.text += words[rng() % words.size()] + (rng() % 4 ? " " : "");
+            entries.push_back(e);
+        }
+        Book &book = addBook(lexicon, "B" + std::to_string(b), entries);
+        book.linkIn = b != 2;
+        book.linkIntra = b != 4;
+    }
+    lexicon.book(3)->deleteEntry(lexicon.book(3)->entryAt(5));
+    fillTermTables(lexicon);
+
+    const std::set<std::string> shown = displayedMentions(lexicon);
+    ASSERT_GT(shown.size(), 100u);
+    for (const int threads : {1, 2, 3, 7}) {
+        BacklinkIndex built(threads);
+        built.build(lexicon);
+        EXPECT_EQ(allMentions(lexicon, built), shown) << threads << " threads, built at once";
+        for (const int slice : {1, 13, 500}) {
+            BacklinkIndex idle(threads);
+            for (int guard = 0; idle.step(lexicon, slice); ++guard)
+                ASSERT_LT(guard, 100000);
+            EXPECT_EQ(allMentions(lexicon, idle), shown) << threads << " threads, slices of " << slice;
+            EXPECT_EQ(idle.mentionCount(), built.mentionCount());
+        }
+    }
 }
 
 TEST(BacklinkRows, excerptMarksTheFirstMention)

@@ -1,11 +1,13 @@
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
 #include "core/topic/autolinker.h"
+#include "core/topic/entities.h"
 #include "support/casename.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,13 +202,21 @@ TEST(AutoLinkerIndex, givesPlainResultsWhileLibraryChanges)
 
     AutoLinker indexed(AutoLinker::IndexUse::Always);
     AutoLinker plain(AutoLinker::IndexUse::Never);
+    // Told of every change, as the index behind "Erwähnt in" tells it.
+    AutoLinker remembering(AutoLinker::IndexUse::Always);
+    remembering.setRemembersLookups(true);
     Book &current = *lexicon.book(2);
     const auto same = [&](const char *when) {
         for (bool intra : {false, true}) {
             current.linkIntra = intra;
-            EXPECT_EQ(indexed.link(lexicon, current, current.idOfIndex(0), text),
-                      plain.link(lexicon, current, current.idOfIndex(0), text))
+            remembering.forgetLookups();
+            const std::string expected = plain.link(lexicon, current, current.idOfIndex(0), text);
+            EXPECT_EQ(indexed.link(lexicon, current, current.idOfIndex(0), text), expected)
                 << when << ", linkIntra " << intra;
+            EXPECT_EQ(remembering.link(lexicon, current, current.idOfIndex(0), text), expected)
+                << when << ", linkIntra " << intra << ", remembering";
+            EXPECT_EQ(remembering.link(lexicon, current, current.idOfIndex(0), text), expected)
+                << when << ", linkIntra " << intra << ", remembered";
         }
     };
 
@@ -239,6 +249,123 @@ TEST(AutoLinkerIndex, givesPlainResultsWhileLibraryChanges)
     addBook(lexicon, "Neu", {"Tor", "Neu"});
     indexAll(lexicon);
     same("book added");
+}
+
+// The rules written out the plain way, a character at a time, as the linker first read them: the
+// linker's faster reading must find the same links in any text.
+std::size_t referenceEndOfStoredLink(std::string_view text, std::size_t lt)
+{
+    const std::size_t close = text.find('>', lt);
+    if (close == std::string_view::npos)
+        return text.size();
+    for (std::size_t i = text.find("</", close + 1); i != std::string_view::npos; i = text.find("</", i + 1))
+        if (i + 3 < text.size() && (text[i + 2] == 'A' || text[i + 2] == 'a') && text[i + 3] == '>')
+            return i + 4;
+    return text.size();
+}
+
+std::string referenceLink(const Lexicon &lexicon, const Book &current, EntryID id, std::string_view text)
+{
+    const auto wordChar = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || u >= 129;
+    };
+    std::string out;
+    bool inTag = false;
+    std::size_t pos = 0;
+    const std::size_t n = text.size();
+    while (pos < n) {
+        const std::string_view rest = text.substr(pos);
+        const bool address = !inTag && (rest.starts_with("http://") || rest.starts_with("mailto:"));
+        std::size_t end = pos;
+        if (address)
+            while (end < n && text[end] != ' ' && text[end] != '<')
+                ++end;
+        else
+            while (end < n && wordChar(text[end]))
+                ++end;
+        const std::string word(text.substr(pos, end - pos));
+        EntryID found = -1;
+        if (address) {
+            found = 0;
+        } else if (!inTag && !word.empty()) {
+            std::string key = word;
+            for (char &c : key)
+                c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+            EntryID f = current.linkIntra ? current.findTerm(key) : 0;
+            if (f == 0 && current.linkOut)
+                f = lexicon.findTermInLibrary(key);
+            const bool entityName = pos > 0 && text[pos - 1] == '&' && end < n && entityAt(text, pos - 1) == word.size() + 2;
+            if (f > 0 && f != id && !entityName)
+                found = f;
+        }
+        if (found >= 0)
+            out += "<A HREF=\"" + (found == 0 ? word : std::to_string(found)) + "\">" + word + "</A>";
+        else
+            out += word;
+        if (end >= n)
+            break;
+        const char delimiter = text[end];
+        pos = end + 1;
+        if (delimiter == '<' && !inTag && pos < n && (text[pos] == 'A' || text[pos] == 'a')) {
+            pos = referenceEndOfStoredLink(text, end);
+            out += text.substr(end, pos - end);
+            continue;
+        }
+        out += delimiter;
+        if (delimiter == '<')
+            inTag = true;
+        else if (delimiter == '>')
+            inTag = false;
+    }
+    return out;
+}
+
+TEST(AutoLinkerReading, findsWhatThePlainRulesFindInAnyText)
+{
+    Lexicon lexicon;
+    addBook(lexicon, "Andere", {"Berlin", "Paris", "mailto", "lt", "Stra\xDF" "e", "A-1", "\x80" "uro"});
+    Book &current = addBook(lexicon, "Aktuell", {"Paris", "Rom", "http", "Jean-Paul", "Zw\xF6lf", "amp", "Eigen"});
+    addBook(lexicon, "Dritte", {"Berlin", "Wien", "Tor7", "B", "Langesw\xF6rterbuchkapitel"});
+    indexAll(lexicon);
+
+    // Pieces that meet every rule: words of every length and case, tags, stored links closed and
+    // not, addresses, entities, the euro byte, umlauts and other bytes between words.
+    const std::vector<std::string> pieces = {
+        "Paris", "paris", "PARIS", "Berlin", "Wien", "rom", "Jean-Paul", "Jean", "Tor7", "tor7", "Eigen",
+        "Langesw\xF6rterbuchkapitel", "langesw\xF6rterbuchkapitelX", "Zw\xF6lf", "ZW\xF6LF", "Stra\xDF" "e",
+        "A-1", "a-1", "b", "B", "x", "-", "--", "7", "\x80", "\x80" "uro", "\x81", "\xE4", "http", "mailto",
+        "http://www.example.org/Paris", "mailto:wien@example.org", "HTTP://Wien", "http:/Paris", "mailto",
+        "<B>", "</B>", "<b>", "<H1>", "</H1>", "<LI>", "<BR>", "<", ">", "<B Paris>", "<I", "<A HREF=\"3\">Paris</A>",
+        "<a href=x>Wien</a>", "<A HREF=\"http://x\">Rom", "</A>", "</a>", "<Abc>", "&lt;", "&amp;", "&Paris;", "&lt",
+        "&nbsp;", "&", ";", ".", ",", ":", "(", ")", "\"", "'", "\t", "\r\n", " ", " ", " ", " "};
+    std::mt19937 rng(20261213);
+    AutoLinker indexed(AutoLinker::IndexUse::Always);
+    AutoLinker plain(AutoLinker::IndexUse::Never);
+    AutoLinker remembering(AutoLinker::IndexUse::Always);
+    remembering.setRemembersLookups(true);
+    int compared = 0;
+    for (const auto &[intra, out] : {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
+        current.linkIntra = intra;
+        current.linkOut = out;
+        remembering.forgetLookups();
+        for (int t = 0; t < 3000; ++t) {
+            std::string text;
+            const std::size_t count = 1 + rng() % 24;
+            for (std::size_t i = 0; i < count; ++i) {
+                text += pieces[rng() % pieces.size()];
+                if (rng() % 3 == 0)
+                    text += ' ';
+            }
+            const EntryID id = current.idOfIndex(static_cast<int>(rng() % 7));
+            const std::string expected = referenceLink(lexicon, current, id, text);
+            ASSERT_EQ(indexed.link(lexicon, current, id, text), expected) << "text: " << text;
+            ASSERT_EQ(plain.link(lexicon, current, id, text), expected) << "text: " << text;
+            ASSERT_EQ(remembering.link(lexicon, current, id, text), expected) << "text: " << text;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 9000);
 }
 
 } // namespace
