@@ -8,9 +8,14 @@
 #include "app/backlinks/backlinkspanel.h"
 #include "app/bookview/lexiconframe.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStandardPaths>
 
 namespace kiv::app {
 
@@ -47,6 +52,28 @@ void BacklinksDock::build(bool visible)
             m_timer.stop();
         }
     });
+}
+
+bool BacklinksDock::step(core::Lexicon &lexicon)
+{
+    if (!m_storeChosen) {
+        m_storeChosen = true;
+        m_index.keepBetweenRuns(
+            QFile::encodeName(backlinksStoreFile(QFile::decodeName(m_parts.libraryFolder.c_str()))).toStdString());
+    }
+    return m_index.step(lexicon);
+}
+
+QString backlinksStoreFile(const QString &libraryFolder)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return {};
+    // The folder's own name keeps the file recognisable; the hash keeps two folders apart.
+    const QString canonical = QFileInfo(libraryFolder).canonicalFilePath();
+    const QString key = canonical.isEmpty() ? libraryFolder : canonical;
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QDir(cache).filePath(QStringLiteral("erwaehnt-in-") + QString::fromLatin1(hash) + QStringLiteral(".idx"));
 }
 
 bool BacklinksDock::isShown() const { return m_dock && !m_dock->isHidden(); }

@@ -3,6 +3,7 @@
 #include "core/backlinks/backlinkindex.h"
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 class QDockWidget;
@@ -29,7 +30,7 @@ public:
     void build(bool visible);
     bool isShown() const;
     // One slice of the index; true when there was work to do.
-    bool step(core::Lexicon &lexicon) { return m_index.step(lexicon); }
+    bool step(core::Lexicon &lexicon);
 
 private:
     void update();
@@ -40,6 +41,11 @@ private:
     QDockWidget *m_dock = nullptr;
     BacklinksPanel *m_panel = nullptr;
     QTimer m_timer; // follows the entry on display while the list is shown
+    bool m_storeChosen = false;
 };
+
+// Where the index of the library in `libraryFolder` is kept between runs: in the user's cache
+// folder, one file per library folder. Empty when there is no cache folder to write to.
+QString backlinksStoreFile(const QString &libraryFolder);
 
 } // namespace kiv::app
