@@ -1,15 +1,16 @@
 #pragma once
 
-#include "core/database/databaseclient.h"
+#include "databasestep.h"
+#include "runningimport.h"
+#include "settingsmenu.h"
+#include "sourcestep.h"
+
 #include "core/database/numberformat.h"
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
 #include "core/import/fieldsplitter.h"
-#include "core/import/importjob.h"
 #include "core/import/importmapping.h"
 #include "core/import/importsettings.h"
-
-
 
 #include <QDialog>
 #include <QString>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -32,8 +32,6 @@ class QRadioButton;
 class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
-class QToolButton;
-
 
 namespace kiv::app {
 
@@ -86,69 +84,60 @@ public:
     void saveSettings();
     void loadSettings(const QString &name);
     // The names the settings menu lists now (rebuilt as it opens).
-    QStringList settingsMenuItems();
-    QMenu *settingsMenu() const { return m_settingsMenu; }
+    QStringList settingsMenuItems() { return m_settings->items(); }
+    QMenu *settingsMenu() const { return m_settings->menu(); }
 
     // The controls, for tests.
     QLabel *heading() const { return m_heading; }
-    QLineEdit *editFilename() const { return m_editFilename; }
-    QRadioButton *modeNew() const { return m_modeNew; }
-    QRadioButton *modeAdd() const { return m_modeAdd; }
-    QRadioButton *modeReplace() const { return m_modeReplace; }
-    QComboBox *comboBox3() const { return m_comboBox3; }
-    QComboBox *comboBox4() const { return m_comboBox4; }
+    QLineEdit *editFilename() const { return m_source->editFilename(); }
+    QRadioButton *modeNew() const { return m_source->modeNew(); }
+    QRadioButton *modeAdd() const { return m_source->modeAdd(); }
+    QRadioButton *modeReplace() const { return m_source->modeReplace(); }
+    QComboBox *comboBox3() const { return m_source->comboBox3(); }
+    QComboBox *comboBox4() const { return m_source->comboBox4(); }
     QPushButton *nextButton() const { return m_nextButton; }
     QPushButton *prevButton() const { return m_prevButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     QPushButton *settingsButton() const { return m_settingsButton; }
     QRadioButton *allRecords() const { return m_allRecords; }
     QRadioButton *conditionRecords() const { return m_conditionRecords; }
-    QProgressBar *progressBar() const { return m_progress; }
-    QLabel *progressLabel() const { return m_progressLabel; }
+    QProgressBar *progressBar() const { return m_run->progressBar(); }
+    QLabel *progressLabel() const { return m_run->progressLabel(); }
     TextSteps *textSteps() const { return m_text; }
     FieldRows *fieldRows() const { return m_rows; }
-    QCheckBox *showAllTables() const { return m_showAllTables; }
-    QListWidget *listOfTables() const { return m_listOfTables; }
-    QTableWidget *tableGrid() const { return m_grid; }
-    QLabel *tableUnavailable() const { return m_tableUnavailable; }
-    QLabel *columnNote() const { return m_columnNote; }
+    QCheckBox *showAllTables() const { return m_db->showAllTables(); }
+    QListWidget *listOfTables() const { return m_db->listOfTables(); }
+    QTableWidget *tableGrid() const { return m_db->tableGrid(); }
+    QLabel *tableUnavailable() const { return m_db->tableUnavailable(); }
+    QLabel *columnNote() const { return m_db->columnNote(); }
     int fieldCount() const { return m_fieldCount; }
     // Called between portions of a running import (tests cancel from here).
     std::function<void()> onImportProgress;
     // How often a running import lets the window handle its events.
-    void setEventInterval(int milliseconds) { m_eventInterval = milliseconds; }
+    void setEventInterval(int milliseconds) { m_run->setEventInterval(milliseconds); }
 
 protected:
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildStep0(QWidget *page);
-    void buildStep1DB(QWidget *page);
-    void showAllTablesClick();
-    void listOfTablesClick();
-    QString chosenTable() const;
     void buildStep3(QWidget *page);
     void buildStep4(QWidget *page);
-    void buildStep5(QWidget *page);
     void showStep(int step);
     void updateNextButton();
-    void fillBookLists(core::Book *currentBook);
-    core::Book *chosenBook(const QComboBox *box) const;
+    void setNavigationEnabled(bool enabled);
     bool openSource();
     bool openDatabase();
+    void tableChanged();
     void separationChange();
     void rebuildFieldRows();
     void refreshPreview();
     core::ImportMapping collectFieldSettings() const;
     void runImport();
-    void rebuildSettingsMenu();
     void loadDatabaseSettings(const core::IniFile &ini, const QString &name, const core::ImportSetting &setting);
     void showMessage(const QString &caption, const QString &text);
     bool askQuestion(const QString &caption, const QString &text);
 
-    core::Lexicon &m_lexicon;
-    std::string m_iniPath;
     Dialogs m_dialogs;
 
     std::string m_sourceFile;
@@ -156,9 +145,7 @@ private:
     int m_step = 0;
     bool m_suppressPreview = true;
     int m_fieldCount = core::kTextFieldCount;
-    bool m_running = false;
-    bool m_cancelRequested = false;
-    int m_eventInterval = 40;
+    std::string m_readerPath;
 
     std::unique_ptr<core::Book> m_newBook;
     core::Book *m_changedBook = nullptr;
@@ -173,37 +160,20 @@ private:
     QWidget *m_step3 = nullptr;
     QWidget *m_step4 = nullptr;
     QWidget *m_step5 = nullptr;
-    QLineEdit *m_editFilename = nullptr;
-    QToolButton *m_browse = nullptr;
-    QRadioButton *m_modeNew = nullptr;
-    QRadioButton *m_modeAdd = nullptr;
-    QRadioButton *m_modeReplace = nullptr;
-    QComboBox *m_comboBox3 = nullptr;
-    QComboBox *m_comboBox4 = nullptr;
+    SourceStep *m_source = nullptr;
     TextSteps *m_text = nullptr;
+    DatabaseStep *m_db = nullptr;
     QRadioButton *m_allRecords = nullptr;
     QRadioButton *m_conditionRecords = nullptr;
     QScrollArea *m_conditionArea = nullptr;
     QScrollArea *m_targetArea = nullptr;
     FieldRows *m_rows = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QLabel *m_progressLabel = nullptr;
+    RunningImport *m_run = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_prevButton = nullptr;
     QPushButton *m_nextButton = nullptr;
     QPushButton *m_settingsButton = nullptr;
-    QMenu *m_settingsMenu = nullptr;
-    std::vector<int> m_namelessSettings;
-
-    std::string m_readerPath;
-    std::unique_ptr<core::DatabaseClient> m_database;
-    std::vector<core::DbTable> m_tables;
-    bool m_tableReadable = false;
-    QCheckBox *m_showAllTables = nullptr;
-    QListWidget *m_listOfTables = nullptr;
-    QTableWidget *m_grid = nullptr;
-    QLabel *m_tableUnavailable = nullptr;
-    QLabel *m_columnNote = nullptr;
+    SettingsMenu *m_settings = nullptr;
 };
 
 } // namespace kiv::app

@@ -2,35 +2,28 @@
 
 #include "helprichedit.h"
 #include "qtcodec.h"
+#include "searchmarks.h"
+#include "styleswitch.h"
+#include "unkeptcharacters.h"
 
 #include "core/topic/linklist.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QStringList>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace kiv::app {
 namespace {
@@ -39,83 +32,10 @@ namespace {
 constexpr int kTextPointSize = 9;
 constexpr int kTitlePixelSize = 18;
 constexpr int kCloseButtonSize = 16;
-// How long the busy pointer shows that the system is starting something.
-constexpr int kBusyPointerMs = 1500;
-
-bool openUrl(const QUrl &url)
-{
-    return QDesktopServices::openUrl(url);
-}
-
-bool askBeforeProgram(QWidget *parent, const QString &fileName)
-{
-    const QString text = QStringLiteral("Die Datei \u201E%1\u201C ist ein ausf\u00FChrbares Programm.\n\n"
-                                        "Soll sie wirklich gestartet werden?")
-                             .arg(QDir::toNativeSeparators(fileName));
-    return QMessageBox::question(parent, QStringLiteral("Link \u00F6ffnen"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
-           == QMessageBox::Yes;
-}
-
-// Web and mail addresses; everything else is a file path.
-bool isAddress(const QString &target)
-{
-    static const char *const schemes[] = {"http://", "https://", "ftp://", "mailto:"};
-    return std::any_of(std::begin(schemes), std::end(schemes), [&](const char *scheme) {
-        return target.startsWith(QLatin1String(scheme), Qt::CaseInsensitive);
-    });
-}
-
-bool isProgram(const QFileInfo &info)
-{
-    // A desktop entry starts the program it names.
-    return info.isFile()
-           && (info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0);
-}
 
 void warnUnkept(QWidget *parent, const QString &caption, const QString &text)
 {
     QMessageBox::warning(parent, caption, text);
-}
-
-// The message box comes once per run; the status bar says it every time.
-bool g_unkeptWarned = false;
-
-// Characters of the texts that a book cannot hold: how many in all, and each of them once.
-struct Unkept {
-    int count = 0;
-    QList<char32_t> characters;
-};
-
-void collectUnkept(const QString &text, Unkept &out)
-{
-    bool lossless = true;
-    (void)toCp1252(text, '?', &lossless);
-    if (lossless)
-        return;
-    for (const char32_t c : text.toUcs4()) {
-        if (c < 0x80)
-            continue;
-        bool kept = true;
-        (void)toCp1252(QString::fromUcs4(&c, 1), '?', &kept);
-        if (kept)
-            continue;
-        ++out.count;
-        if (!out.characters.contains(c))
-            out.characters.append(c);
-    }
-}
-
-QString unkeptList(const Unkept &unkept)
-{
-    constexpr qsizetype kShown = 20;
-    QStringList shown;
-    for (qsizetype i = 0; i < unkept.characters.size() && i < kShown; ++i)
-        shown.append(QString::fromUcs4(&unkept.characters[i], 1));
-    QString list = shown.join(QLatin1Char(' '));
-    if (unkept.characters.size() > kShown)
-        list += QStringLiteral(" …");
-    return list;
 }
 
 QString withParagraphBreaks(std::string_view cp1252)
@@ -142,13 +62,7 @@ struct HelpPanel::Private {
     bool oleDrop = false;
     bool modified = false;
 
-    // Search hits, with the formats they had before they were marked, so that the marks can go
-    // again without showing the topic anew and never reach the stored text.
-    struct Mark {
-        QTextCursor range;
-        std::vector<std::pair<int, QTextCharFormat>> runs; // length, format
-    };
-    std::vector<Mark> marks;
+    SearchMarks marks;
 
     // Showing a topic hands control to the owner; a topic asked for meanwhile comes next.
     bool showing = false;
@@ -156,11 +70,8 @@ struct HelpPanel::Private {
 
     TopicRequestProc onTopicRequest;
     TopicSaveProc onTopicSave;
-    SystemOpener opener{openUrl, askBeforeProgram};
+    LinkOpener linkOpener;
     UnkeptNotice unkeptNotice = warnUnkept;
-
-    QTimer busyTimer;
-    bool busyPointer = false;
 };
 
 HelpPanel::HelpPanel(QWidget *parent) : QFrame(parent), d(std::make_unique<Private>())
@@ -228,12 +139,6 @@ HelpPanel::HelpPanel(QWidget *parent) : QFrame(parent), d(std::make_unique<Priva
     d->textEdit->installEventFilter(this);
     d->titleEdit->installEventFilter(this);
 
-    d->busyTimer.setSingleShot(true);
-    connect(&d->busyTimer, &QTimer::timeout, this, [this] {
-        if (std::exchange(d->busyPointer, false))
-            QGuiApplication::restoreOverrideCursor();
-    });
-
     d->textEdit->render("Text", core::CharFormat{{}, kTextPointSize, core::kBlack}, {});
     d->textEdit->setTracking(true);
     setBrowserMode(BrowserMode::ReadOnly);
@@ -242,8 +147,6 @@ HelpPanel::HelpPanel(QWidget *parent) : QFrame(parent), d(std::make_unique<Priva
 
 HelpPanel::~HelpPanel()
 {
-    if (d->busyPointer)
-        QGuiApplication::restoreOverrideCursor();
     // The parts go before the private state that their callbacks reach.
     d->textEdit->setOnLinkClick({});
     d->textEdit->setOnLinkHover({});
@@ -260,11 +163,7 @@ HelpRichEdit *HelpPanel::textEdit() const
 
 void HelpPanel::setSystemOpener(SystemOpener opener)
 {
-    if (!opener.open)
-        opener.open = openUrl;
-    if (!opener.confirmProgram)
-        opener.confirmProgram = askBeforeProgram;
-    d->opener = std::move(opener);
+    d->linkOpener.setSystemOpener(std::move(opener));
 }
 
 // ---- Layout ----
@@ -378,26 +277,16 @@ void HelpPanel::setTopicId(core::EntryID id)
 
 void HelpPanel::reportUnkept(const QString &title)
 {
-    Unkept unkept;
-    collectUnkept(title, unkept);
+    UnkeptCharacters unkept;
+    unkept.collect(title);
     // Plain text: paragraph separators are breaks, not characters.
-    collectUnkept(d->textEdit->document()->toPlainText(), unkept);
-    if (unkept.count == 0)
+    unkept.collect(d->textEdit->document()->toPlainText());
+    if (unkept.count() == 0)
         return;
-    const QString list = unkeptList(unkept);
-    const bool one = unkept.count == 1;
-    // Short: the status panel is narrow.
-    emit unkeptCharacters(QStringLiteral("%1 Zeichen nicht gespeichert: %2").arg(unkept.count).arg(list));
-    if (std::exchange(g_unkeptWarned, true) || !d->unkeptNotice)
+    emit unkeptCharacters(unkept.statusLine());
+    if (!UnkeptCharacters::firstWarning() || !d->unkeptNotice)
         return;
-    const QString text =
-        one ? QStringLiteral("1 Zeichen im Eintrag \u201E%1\u201C konnte nicht gespeichert werden, weil ein Buch es "
-                             "nicht aufnehmen kann:\n\n%2\n\nIm Buch steht an seiner Stelle ein Fragezeichen.")
-                  .arg(title, list)
-            : QStringLiteral("%1 Zeichen im Eintrag \u201E%2\u201C konnten nicht gespeichert werden, weil ein Buch "
-                             "sie nicht aufnehmen kann:\n\n%3\n\nIm Buch steht an ihrer Stelle je ein Fragezeichen.")
-                  .arg(QString::number(unkept.count), title, list);
-    d->unkeptNotice(this, QStringLiteral("Zeichen nicht gespeichert"), text);
+    d->unkeptNotice(this, UnkeptCharacters::warningCaption(), unkept.warning(title));
 }
 
 void HelpPanel::setUnkeptNotice(UnkeptNotice notice)
@@ -428,51 +317,20 @@ void HelpPanel::setOleDrop(bool on)
 
 core::SelectionFormat HelpPanel::selAttributes() const
 {
-    core::SelectionFormat sel = d->textEdit->richText().selectionFormat();
-    // With nothing selected, the bar shows the style the next typed character gets.
-    if (!d->textEdit->textCursor().hasSelection()) {
-        const QTextCharFormat typing = d->textEdit->currentCharFormat();
-        sel.format.style = core::CharStyle{typing.fontWeight() > QFont::Medium, typing.fontItalic(), typing.fontUnderline()};
-    }
-    return sel;
+    return selectionAttributes(*d->textEdit);
 }
 
 void HelpPanel::switchStyle(StyleSwitch style)
 {
-    HelpRichEdit *edit = d->textEdit;
-    if (edit->isReadOnly())
+    switch (applyStyleSwitch(*d->textEdit, style)) {
+    case StyleSwitched::Nothing:
         return;
-    if (!edit->textCursor().hasSelection()) {
-        const QTextCharFormat typing = edit->currentCharFormat();
-        QTextCharFormat change;
-        switch (style) {
-        case StyleSwitch::Bold:
-            change.setFontWeight(typing.fontWeight() > QFont::Medium ? QFont::Normal : QFont::Bold);
-            break;
-        case StyleSwitch::Italic:
-            change.setFontItalic(!typing.fontItalic());
-            break;
-        }
-        edit->mergeCurrentCharFormat(change);
-        edit->setTypingStyleSwitched(true);
-        emit selectionChange();
-        return;
-    }
-    const core::SelectionFormat sel = selAttributes();
-    core::CharStyle next = sel.format.style;
-    switch (style) {
-    case StyleSwitch::Bold:
-        if (!sel.boldUniform)
-            next = core::CharStyle{true, false, false}; // a mixed selection becomes bold alone
-        else
-            next.bold = !next.bold;
+    case StyleSwitched::TypingStyle:
         break;
-    case StyleSwitch::Italic:
-        next.italic = !(sel.italicUniform && sel.format.style.italic);
+    case StyleSwitched::Selection:
+        setModified();
         break;
     }
-    richText().setSelectionStyle(next);
-    setModified();
     emit selectionChange();
 }
 
@@ -613,27 +471,7 @@ void HelpPanel::followLink(const std::string &target)
 
 void HelpPanel::openExternal(const std::string &target)
 {
-    const QString wanted = toQString(target).trimmed();
-    QUrl url;
-    if (isAddress(wanted)) {
-        url = QUrl(wanted, QUrl::TolerantMode);
-    } else {
-        const QString path = wanted.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
-                                 ? QUrl(wanted).toLocalFile()
-                                 : wanted;
-        const QFileInfo info(QDir::current(), path);
-        // A link in a book must not start a program behind the user's back.
-        if (isProgram(info) && !d->opener.confirmProgram(this, info.absoluteFilePath()))
-            return;
-        url = QUrl::fromLocalFile(info.absoluteFilePath());
-    }
-    if (!d->busyPointer) {
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        d->busyPointer = true;
-    }
-    d->busyTimer.start(kBusyPointerMs);
-    // The system reports its own failures; the panel has nothing to add.
-    d->opener.open(url);
+    d->linkOpener.open(target, this);
 }
 
 void HelpPanel::setModified()
@@ -650,85 +488,12 @@ void HelpPanel::highlightText(const std::string &text)
 {
     if (text.empty())
         return;
-    const QString needle = toQString(text);
-    QTextDocument *doc = d->textEdit->document();
-    QTextCharFormat mark;
-    mark.setFontWeight(QFont::Bold);
-    mark.setFontItalic(false);
-    mark.setFontUnderline(true);
-    mark.setForeground(QColor(core::kRed.red, core::kRed.green, core::kRed.blue));
-
-    const bool updates = d->textEdit->updatesEnabled();
-    d->textEdit->setUpdatesEnabled(false);
-    // Marks are no edit the user could undo.
-    doc->setUndoRedoEnabled(false);
-    QTextCursor block(doc);
-    block.beginEditBlock();
-    QTextCursor last;
-    for (int position = -1;;) {
-        QTextCursor hit = doc->find(needle, position + 1);
-        if (hit.isNull())
-            break;
-        Private::Mark record{hit, {}};
-        for (int p = hit.selectionStart(); p < hit.selectionEnd(); ++p) {
-            QTextCursor at(doc);
-            at.setPosition(p);
-            at.setPosition(p + 1, QTextCursor::KeepAnchor);
-            const QTextCharFormat format = at.charFormat();
-            if (!record.runs.empty() && record.runs.back().second == format)
-                ++record.runs.back().first;
-            else
-                record.runs.emplace_back(1, format);
-        }
-        d->marks.push_back(std::move(record));
-        hit.mergeCharFormat(mark);
-        position = hit.selectionStart();
-        last = hit;
-    }
-    block.endEditBlock();
-    doc->setUndoRedoEnabled(true);
-    d->textEdit->setUpdatesEnabled(updates);
-    if (!last.isNull())
-        d->textEdit->setTextCursor(last);
+    d->marks.mark(d->textEdit, toQString(text));
 }
-
-namespace {
-
-// Gives the marked characters of `doc` their formats from before the marks, newest mark first
-// so that overlapping hits end with the oldest formats.
-template <class Marks>
-void restoreMarks(const Marks &marks, QTextDocument *doc)
-{
-    for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
-        int position = mark->range.selectionStart();
-        const int end = mark->range.selectionEnd();
-        for (const auto &[length, format] : mark->runs) {
-            const int runEnd = std::min(position + length, end);
-            if (runEnd <= position)
-                break;
-            QTextCursor c(doc);
-            c.setPosition(position);
-            c.setPosition(runEnd, QTextCursor::KeepAnchor);
-            c.setCharFormat(format);
-            position = runEnd;
-        }
-    }
-}
-
-} // namespace
 
 void HelpPanel::removeMarks()
 {
-    if (d->marks.empty())
-        return;
-    QTextDocument *doc = d->textEdit->document();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor block(doc);
-    block.beginEditBlock();
-    restoreMarks(d->marks, doc);
-    block.endEditBlock();
-    doc->setUndoRedoEnabled(true);
-    d->marks.clear();
+    d->marks.remove(d->textEdit->document());
 }
 
 std::string HelpPanel::currentMarkup()
@@ -739,7 +504,7 @@ std::string HelpPanel::currentMarkup()
         return d->textEdit->toMarkup(baseSize);
     // Search hits are shown, not stored: convert a copy without them.
     std::unique_ptr<QTextDocument> copy(d->textEdit->document()->clone());
-    restoreMarks(d->marks, copy.get());
+    d->marks.restore(copy.get());
     return d->textEdit->toMarkup(copy.get(), baseSize);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "linkopener.h"
+
 #include "core/engine/entryid.h"
 #include "core/topic/richtext.h"
 
@@ -10,8 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-class QUrl;
 
 namespace kiv::app {
 
@@ -89,13 +89,8 @@ public:
 
     HelpRichEdit *textEdit() const;
 
-    // How link targets reach the operating system. `open` defaults to QDesktopServices::openUrl;
-    // `confirmProgram` is asked before a local program file is handed over and defaults to a
-    // German question box naming the file. Tests replace both.
-    struct SystemOpener {
-        std::function<bool(const QUrl &url)> open;
-        std::function<bool(QWidget *parent, const QString &fileName)> confirmProgram;
-    };
+    // How link targets reach the operating system (see linkopener.h); tests replace it.
+    using SystemOpener = app::SystemOpener;
     void setSystemOpener(SystemOpener opener);
 
     // Told once per run, the first time an entry is left with characters that a book cannot
