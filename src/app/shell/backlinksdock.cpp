@@ -66,7 +66,9 @@ bool BacklinksDock::step(core::Lexicon &lexicon)
 
 QString backlinksStoreFile(const QString &libraryFolder)
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // Beside where the settings are named: organisation "Varn", application "Kiv".
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString cache = base.isEmpty() ? QString() : base + QStringLiteral("/Varn/Kiv");
     if (cache.isEmpty() || !QDir().mkpath(cache))
         return {};
     // The folder's own name keeps the file recognisable; the hash keeps two folders apart.
