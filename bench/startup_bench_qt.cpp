@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +39,14 @@ std::string temporaryFolder(const char *pattern)
     return path + "/";
 }
 
-Launch launch(const std::string &home, const std::string &config)
+GeneratedLibrary &startupLibrary()
+{
+    static GeneratedLibrary library("startup_bench", 50, 2000);
+    return library;
+}
+
+// `oneProcessor`: the program may run on the first processor only, as on a machine with one.
+Launch launch(const std::string &home, const std::string &config, bool oneProcessor = false)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -55,6 +63,12 @@ Launch launch(const std::string &home, const std::string &config)
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("KIV_STARTUP_PROBE", "1", 1);
+        if (oneProcessor) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(0, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        }
         execl(KIV_APP_PATH, "kiv", static_cast<char *>(nullptr));
         _exit(127);
     }
@@ -96,7 +110,7 @@ BENCHMARK(BM_StartToPaintedWindow)->UseManualTime()->Iterations(10)->Unit(benchm
 
 void BM_StartToLoadedLibrary(benchmark::State &state)
 {
-    static GeneratedLibrary library("startup_bench", 50, 2000);
+    GeneratedLibrary &library = startupLibrary();
     const std::string config = temporaryFolder("kiv-startup-config-XXXXXX");
     double bestPainted = 1e9, bestLoaded = 1e9, bestLoad = 1e9;
     for (auto _ : state) {
@@ -119,6 +133,36 @@ void BM_StartToLoadedLibrary(benchmark::State &state)
     std::filesystem::remove_all(config);
 }
 BENCHMARK(BM_StartToLoadedLibrary)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same start on every processor and on one, in turn: what reading the books side by side
+// gains for the whole start.
+void BM_StartOnAllProcessorsVersusOne(benchmark::State &state)
+{
+    GeneratedLibrary &library = startupLibrary();
+    const std::string config = temporaryFolder("kiv-startup-config-XXXXXX");
+    double bestAll = 1e9, bestOne = 1e9;
+    int iteration = 0;
+    for (auto _ : state) {
+        Launch all, one;
+        if (iteration++ % 2 == 0) {
+            all = launch(library.folder, config);
+            one = launch(library.folder, config, true);
+        } else {
+            one = launch(library.folder, config, true);
+            all = launch(library.folder, config);
+        }
+        if (all.loaded < 0 || one.loaded < 0)
+            kiv::bench::fail("the program did not report the loaded library");
+        state.SetIterationTime(all.loaded);
+        bestAll = std::min(bestAll, all.loaded);
+        bestOne = std::min(bestOne, one.loaded);
+    }
+    state.counters["all_loaded_ms"] = bestAll * 1e3;
+    state.counters["one_loaded_ms"] = bestOne * 1e3;
+    state.counters["all_per_one"] = bestAll / bestOne;
+    std::filesystem::remove_all(config);
+}
+BENCHMARK(BM_StartOnAllProcessorsVersusOne)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
