@@ -1,5 +1,6 @@
 #include "app/shell/germanlocale.h"
 #include "app/shell/mainwindow.h"
+#include "app/shell/qtcodec.h"
 #include "app/shell/qsettingsstore.h"
 #include "app/shell/singleinstance.h"
 #include "app/shell/startupprobe.h"
@@ -27,8 +28,15 @@ int main(int argc, char **argv)
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&toolkitTexts);
 
+    // Without a folder to keep the books in, nothing the user did could be saved.
+    const kiv::core::LibraryFolderChoice library = kiv::core::chooseLibraryFolder();
+    if (!library.problem.empty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kiv!"), kiv::app::toQString(library.problem));
+        return 1;
+    }
+
     // One copy per library: a second start hands its arguments to the running one and ends.
-    kiv::app::SingleInstance instance(kiv::core::libraryFolder());
+    kiv::app::SingleInstance instance(library.folder);
     switch (instance.start(QApplication::arguments().mid(1))) {
     case kiv::app::SingleInstance::Role::HandedOver:
         return 0;

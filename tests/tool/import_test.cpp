@@ -86,6 +86,20 @@ TEST(KivToolImport, newAddAndReplace)
     EXPECT_EQ(book->entryAt(0)->title, "Schulz  Bonn  ");
 }
 
+TEST(KivToolImport, blankLinesInsideQuotesStayInTheText)
+{
+    TempDir dir;
+    writeFile(dir.file("q.csv"), "Herz;\"Zeile 1\n\n\nZeile 2\"\n\nLunge;\"eins\r\n\r\nzwei\"\r\n");
+    const auto run = runKivTool(dir, {"import", dir.file("q.csv"), "--new", dir.file("q.kiv"), "--separator", ";", "--quotes",
+                                      "--text", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "2\n") << "the blank line between the records is still no record";
+    const auto book = readBook(dir.file("q.kiv"));
+    ASSERT_EQ(book->entryCount(), 2);
+    EXPECT_EQ(book->entryAt(0)->text, "Zeile 1\r\n\r\n\r\nZeile 2<BR>");
+    EXPECT_EQ(book->entryAt(1)->text, "eins\r\n\r\nzwei<BR>");
+}
+
 TEST(KivToolImport, savedSettingIsAppliedAndLaterOptionsOverrideIt)
 {
     TempDir dir;

@@ -116,7 +116,7 @@ void AddBookDialog::buttonOkClick()
         return;
     // An address is book text (Windows-1252, kept as the update address); a path is handed to
     // the file system in its own encoding.
-    const bool address = source.startsWith(QLatin1String("http://"));
+    const bool address = core::isBookAddress(toCp1252(source));
     const std::string text = address ? toCp1252(source) : QFile::encodeName(source).toStdString();
     // A mistyped path would otherwise become an empty book without a name, or a failed copy
     // reported in the system's words.

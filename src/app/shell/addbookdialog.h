@@ -19,8 +19,8 @@ class Lexicon;
 
 namespace kiv::app {
 
-// "Buch hinzufügen": puts a book file, or a book to be fetched from an "http://" address, into
-// the library.
+// "Buch hinzufügen": puts a book file, or a book to be fetched from an "http://" or "https://"
+// address, into the library.
 //
 // Use: core::AddBookResult r = AddBookDialog::run(parent, lexicon, programFolder);
 // Added: the book is already appended to the library; give it a button and show it.

@@ -41,6 +41,7 @@ void BufferedFile::open(const std::string &fileName)
     m_bytesRead = 0;
     m_fileSize = 0;
     m_progress = 0;
+    m_breaksBefore = 0;
     // A file that cannot be opened is reported by the first readLine, as callers expect.
     m_file = std::fopen(fileName.c_str(), "rb");
     if (!m_file) {
@@ -74,12 +75,19 @@ bool BufferedFile::refill()
 std::string BufferedFile::readLine()
 {
     std::string line;
-    // Runs of line-break bytes end one line only, so empty lines never come back.
+    // Runs of line-break bytes end one line only, so empty lines never come back; how many there
+    // were is kept for readers to whom blank lines matter.
+    m_breaksBefore = 0;
+    bool afterCr = false;
     for (;;) {
         if (m_pos >= m_count && !refill())
             return line;
-        if (!lineBreaks[static_cast<unsigned char>(m_buffer[m_pos])])
+        const char c = m_buffer[m_pos];
+        if (!lineBreaks[static_cast<unsigned char>(c)])
             break;
+        if (!(afterCr && c == '\n'))
+            ++m_breaksBefore;
+        afterCr = c == '\r';
         ++m_pos;
     }
     // The break byte that ends the line stays in the buffer; the next call skips it.

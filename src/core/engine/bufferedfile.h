@@ -33,6 +33,9 @@ public:
     std::string readLine();
     // Offset in the file of the next unread byte.
     std::int64_t position() const;
+    // How many line breaks came before the line readLine returned last (since the line before
+    // it, or the start of the file): a CR LF pair counts once, every other break byte once.
+    int breaksBefore() const { return m_breaksBefore; }
     void close();
 
     bool eof() const { return m_eof; }
@@ -53,6 +56,7 @@ private:
     std::size_t m_pos = 0;
     bool m_eof = true;
     int m_progress = 0;
+    int m_breaksBefore = 0;
 };
 
 } // namespace kiv::core

@@ -2,11 +2,13 @@
 
 #include "systemerror.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <dirent.h>
 #include <fcntl.h>
@@ -55,6 +57,15 @@ std::string folderOf(const std::string &target)
     return p.has_parent_path() ? p.parent_path().string() : std::string(".");
 }
 
+// Earlier versions wrote "." + target name + ".tmp-XXXXXX"; mkstemp fills in letters and digits.
+constexpr std::string_view kOldTmpMarker = ".tmp-";
+constexpr std::size_t kRandomLength = 6;
+
+// A writer changes its file with every block, so one untouched for a day has none any more.
+constexpr time_t kAbandonedAfterSeconds = 24 * 60 * 60;
+
+bool isLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 bool processRuns(long pid)
 {
     if (pid <= 0)
@@ -100,21 +111,36 @@ bool SafeFileWriter::isTemporaryName(std::string_view name, long *pid)
     return true;
 }
 
-int SafeFileWriter::removeStaleTemporaries(const std::string &folder)
+bool SafeFileWriter::isOldTemporaryName(std::string_view name)
+{
+    // The dot, a target name of at least one byte, the marker and the random part.
+    if (name.size() < 2 + kOldTmpMarker.size() + kRandomLength || name.front() != '.')
+        return false;
+    const std::string_view random = name.substr(name.size() - kRandomLength);
+    const std::string_view marker = name.substr(name.size() - kRandomLength - kOldTmpMarker.size(), kOldTmpMarker.size());
+    return marker == kOldTmpMarker && std::all_of(random.begin(), random.end(), isLetterOrDigit);
+}
+
+int SafeFileWriter::removeStaleTemporaries(const std::string &folder, bool libraryHeld)
 {
     DIR *dir = ::opendir(folder.c_str());
     if (!dir)
         return 0;
     int removed = 0;
     const int dirFd = ::dirfd(dir);
+    const time_t now = ::time(nullptr);
     while (const dirent *entry = ::readdir(dir)) {
         long pid = 0;
-        if (!isTemporaryName(entry->d_name, &pid) || processRuns(pid))
+        const bool current = isTemporaryName(entry->d_name, &pid);
+        if (current ? processRuns(pid) : !isOldTemporaryName(entry->d_name))
             continue;
         struct stat st {};
         // Only plain files: a folder or a link of that name is not ours.
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            ::unlinkat(dirFd, entry->d_name, 0) == 0)
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (!current && !libraryHeld && now - st.st_mtime < kAbandonedAfterSeconds)
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
             ++removed;
     }
     ::closedir(dir);

@@ -34,8 +34,14 @@ public:
 
     // Whether name has the form of this writer's temporary files, and the process id in it.
     static bool isTemporaryName(std::string_view name, long *pid = nullptr);
-    // Removes the temporary files in folder whose process no longer runs; returns how many.
-    static int removeStaleTemporaries(const std::string &folder);
+    // Whether name has the form of the temporary files of earlier versions, which carry no
+    // process id: "." + target name + ".tmp-" + six letters or digits.
+    static bool isOldTemporaryName(std::string_view name);
+    // Removes the plain files in folder that are temporary files of this writer whose process no
+    // longer runs, and those of the older naming that no writer can be at any more: unchanged for
+    // a day, or of any age when libraryHeld says that this process holds the library lock of
+    // folder. Returns how many went.
+    static int removeStaleTemporaries(const std::string &folder, bool libraryHeld = false);
     // How many folder syncs after a rename this process has made.
     static std::uint64_t folderSyncCount();
 

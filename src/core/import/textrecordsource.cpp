@@ -2,6 +2,7 @@
 
 #include "separator.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kiv::core {
@@ -39,12 +40,14 @@ void TextRecordSource::readRecord()
     m_record = m_file.readLine();
     if (!m_format.quotes || m_format.fixedWidths)
         return;
-    // The reader ends a line at every break; inside quotes the break belongs to the field.
+    // The reader ends a line at every break and skips empty lines; inside quotes every break,
+    // blank lines too, belongs to the field.
     while (!m_file.eof() && endsInsideQuotes(m_record, m_fieldSeparator)) {
         const std::string more = m_file.readLine();
         if (more.empty() && m_file.eof())
             break;
-        m_record += m_joiner;
+        for (int n = std::max(m_file.breaksBefore(), 1); n > 0; --n)
+            m_record += m_joiner;
         m_record += more;
     }
 }

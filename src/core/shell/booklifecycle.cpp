@@ -161,12 +161,17 @@ std::string bookNameFromAddress(const std::string &address)
     return name.empty() ? std::string("internet") : name;
 }
 
+bool isBookAddress(const std::string &source)
+{
+    // Only the exact lower-case schemes: "HTTP:/..." is a legal relative path on this system.
+    return source.starts_with("http://") || source.starts_with("https://");
+}
+
 AddBookResult addBookFromSource(Lexicon &lexicon, const std::string &programFolder, const std::string &source)
 {
     if (source.empty())
         return {};
-    // Only the exact lower-case scheme is an address; anything else is a path.
-    if (source.compare(0, 7, "http://") == 0)
+    if (isBookAddress(source))
         return addFromAddress(lexicon, programFolder, source);
     return addFromFile(lexicon, programFolder, source);
 }

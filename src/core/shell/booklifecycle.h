@@ -47,13 +47,17 @@ struct AddBookResult {
     std::string message;
 };
 // A local file outside the program folder is copied into it under a unique name first (never
-// over another file); a file of the library is not added a second time. An address beginning
-// exactly "http://" makes an empty book in "Zu ladende Bücher" that the update fetches later.
+// over another file); a file of the library is not added a second time. An address (see
+// isBookAddress) makes an empty book in "Zu ladende Bücher" that the update fetches later.
 // A damaged file is added like at start-up (the book's `damaged` flag tells the caller); a file
 // that cannot be read is not, and a copy made of it is removed again.
 AddBookResult addBookFromSource(Lexicon &lexicon, const std::string &programFolder, const std::string &source);
 
-// The name an "http://" source gives its book: the tail of the text before ".kiv" made of
+// Whether a source text is an address for the update to fetch: it begins exactly "http://" or
+// "https://"; anything else, capital letters too, is a path.
+bool isBookAddress(const std::string &source);
+
+// The name an address source gives its book: the tail of the text before ".kiv" made of
 // "-", "_", digits and ASCII letters, or "internet" when that is empty.
 std::string bookNameFromAddress(const std::string &address);
 

@@ -1,6 +1,7 @@
 #include "librarylock.h"
 
 #include "core/engine/codec.h"
+#include "core/engine/safefilewriter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -129,6 +130,9 @@ bool LibraryLock::acquire()
         return false;
     }
     m_fd = fd;
+    // Holding the library, no writer of it can be at work here: whatever an earlier version left
+    // behind in the middle of a save may go now.
+    SafeFileWriter::removeStaleTemporaries(std::filesystem::path(m_path).parent_path().string(), true);
     return true;
 }
 

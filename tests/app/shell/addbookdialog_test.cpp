@@ -86,7 +86,7 @@ TEST_F(AddBookDialogTest, fileFromAnotherFolder_isCopiedUnderUniqueNameAndLoaded
     EXPECT_TRUE(m_shown.empty());
 }
 
-// An "http://" source makes an empty book that the update fetches later.
+// An "http://" or "https://" source makes an empty book that the update fetches later.
 struct AddressCase {
     const char *what;
     const char *source;
@@ -114,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, AddBookAddressTest,
     testing::Values(AddressCase{"bookPath", "http://server.example/buecher/Medizin.kiv", "Medizin"},
                     AddressCase{"noKiv", "http://server.example/buecher/", "internet"},
-                    AddressCase{"oddCharacters", "http://h/x/Mein Buch_1.kiv?v=2", "Buch_1"}),
+                    AddressCase{"oddCharacters", "http://h/x/Mein Buch_1.kiv?v=2", "Buch_1"},
+                    AddressCase{"https", "https://server.example/buecher/Recht.kiv", "Recht"},
+                    AddressCase{"httpsNoKiv", "https://server.example/", "internet"}),
     [](const testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.what); });
 
 // Sources that make no book are reported, and the dialog stays open for a corrected one.
@@ -146,6 +148,7 @@ TEST_P(AddBookRefusedTest, reportsAndStaysOpen)
 INSTANTIATE_TEST_SUITE_P(
     Sources, AddBookRefusedTest,
     testing::Values(RefusedCase{"capitalSchemeIsAPath", "HTTP://server.example/Medizin.kiv", "nicht gefunden"},
+                    RefusedCase{"capitalSecureSchemeIsAPath", "HTTPS://server.example/Medizin.kiv", "nicht gefunden"},
                     RefusedCase{"missingFileInProgramFolder", "Medizin.kiv", "\"Medizin.kiv\" wurde nicht gefunden"},
                     RefusedCase{"folder", "Ordner.kiv", "keine Datei"}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.what); });

@@ -78,6 +78,49 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(kBlock - 1, 'a') + "\n", "", {std::string(kBlock - 1, 'a'), ""}}),
     [](const testing::TestParamInfo<LinesCase> &info) { return std::string(info.param.name); });
 
+// The import keeps blank lines inside a quoted field, so the reader says how many breaks the
+// skipped run held: a CR LF pair is one break, every other break byte one of its own.
+struct BreaksCase {
+    const char *name;
+    std::string bytes;
+    std::string breaks; // empty: the default {10, 13}
+    std::vector<int> before; // per line read
+};
+
+class BufferedFileBreaks : public testing::TestWithParam<BreaksCase> {};
+
+TEST_P(BufferedFileBreaks, countsTheBreaksBeforeEachLine)
+{
+    const BreaksCase &c = GetParam();
+    TempDir dir;
+    writeFile(dir.file("in.txt"), c.bytes);
+    BufferedFile file;
+    file.open(dir.file("in.txt"));
+    if (!c.breaks.empty()) {
+        file.lineBreaks.reset();
+        for (char b : c.breaks)
+            file.lineBreaks.set(static_cast<unsigned char>(b));
+    }
+    std::vector<int> before;
+    while (!file.eof() && before.size() < 100) {
+        file.readLine();
+        before.push_back(file.breaksBefore());
+    }
+    EXPECT_EQ(before, c.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BufferedFileBreaks,
+    testing::Values(BreaksCase{"lineFeeds", "a\n\n\nb", "", {0, 3}},
+                    BreaksCase{"crLfPairsCountOnce", "a\r\n\r\nb", "", {0, 2}},
+                    BreaksCase{"carriageReturns", "a\r\r\rb", "", {0, 3}},
+                    BreaksCase{"lfThenCrLf", "a\n\r\nb", "", {0, 2}},
+                    BreaksCase{"leadingBreaks", "\n\nx", "", {2}},
+                    BreaksCase{"finalBreak", "a\n", "", {0, 1}},
+                    BreaksCase{"otherSeparator", "a;;b\r\n", ";", {0, 2}},
+                    BreaksCase{"crLfAcrossTheBlockBoundary", std::string(kBlock - 1, 'a') + "\r\n\r\nb", "", {0, 2}}),
+    kiv::test::CaseName{});
+
 TEST(BufferedFile, eofIsSetByTheCallThatReadsPastTheEnd)
 {
     TempDir dir;

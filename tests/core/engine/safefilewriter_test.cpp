@@ -1,13 +1,17 @@
 #include "booktestutil.h"
 #include "childprocess.h"
 #include "support/tempdir.h"
+#include "support/casename.h"
 
 #include "core/engine/safefilewriter.h"
 #include "core/engine/uniquefilename.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -164,7 +168,7 @@ TEST(SafeFileWriter, temporariesOfEndedProcessesAreRemovedAtTheNextSave)
     const long dead = deadPid();
     const std::string stale = ".kiv~" + std::to_string(dead) + "~a1B2c3";
     const std::string live = ".kiv~" + std::to_string(::getppid()) + "~xYz789";
-    const std::string foreign = ".notes.tmp-abcdef"; // not ours: stays
+    const std::string foreign = ".notes.tmp-abcdef"; // of the older naming and fresh: stays
     for (const std::string &n : {stale, live, foreign})
         writeFile(dir.file(n), std::string(1000, 'x'));
 
@@ -174,6 +178,86 @@ TEST(SafeFileWriter, temporariesOfEndedProcessesAreRemovedAtTheNextSave)
     std::vector<std::string> expected{live, foreign, "b.kiv"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+// Earlier versions named their temporary files "." + target name + ".tmp-" + six letters or
+// digits, without a process id. Such a file goes only when no writer can be at it any more: a
+// day without a change, or the library lock held by this process. Every other name stays.
+namespace {
+
+using kiv::test::PrintTo; // table cases print as their names
+
+struct OldTemporaryCase {
+    const char *name;
+    std::string file;
+    bool dayOld;
+    bool libraryHeld;
+    bool removed;
+    const char *kind = "file"; // "file", "folder" or "link"
+};
+
+class OldNamingTemporaries : public testing::TestWithParam<OldTemporaryCase> {};
+
+} // namespace
+
+TEST_P(OldNamingTemporaries, goOnlyWhenCertainlyAbandoned)
+{
+    const OldTemporaryCase &c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file(c.file);
+    const std::string kind = c.kind;
+    if (kind == "folder") {
+        fs::create_directory(path);
+    } else if (kind == "link") {
+        writeFile(dir.file("ziel"), "bleibt");
+        fs::create_symlink(dir.file("ziel"), path);
+    } else {
+        writeFile(path, std::string(1000, 'x'));
+    }
+    if (c.dayOld) {
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(25);
+        if (kind == "link") {
+            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 25 * 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        } else {
+            fs::last_write_time(path, old);
+        }
+    }
+
+    EXPECT_EQ(SafeFileWriter::removeStaleTemporaries(dir.path(), c.libraryHeld), c.removed ? 1 : 0);
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), !c.removed);
+    if (kind == "link") {
+        EXPECT_EQ(readFile(dir.file("ziel")), "bleibt");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OldNamingTemporaries,
+    testing::Values(OldTemporaryCase{"dayOldBook", ".Medizin.kiv.tmp-a1B2c3", true, false, true},
+                    OldTemporaryCase{"dayOldExport", ".Export.txt.tmp-ZZ09az", true, false, true},
+                    OldTemporaryCase{"freshBook_mayBeWrittenNow", ".Medizin.kiv.tmp-a1B2c3", false, false, false},
+                    OldTemporaryCase{"freshBook_libraryHeld", ".Medizin.kiv.tmp-a1B2c3", false, true, true},
+                    OldTemporaryCase{"fiveCharacters", ".Medizin.kiv.tmp-a1B2c", true, true, false},
+                    OldTemporaryCase{"sevenCharacters", ".Medizin.kiv.tmp-a1B2c3d", true, true, false},
+                    OldTemporaryCase{"otherCharacter", ".Medizin.kiv.tmp-a1B-c3", true, true, false},
+                    OldTemporaryCase{"noLeadingDot", "Medizin.kiv.tmp-a1B2c3", true, true, false},
+                    OldTemporaryCase{"noTargetName", "..tmp-a1B2c3", true, true, false},
+                    OldTemporaryCase{"capitalTmp", ".Medizin.kiv.TMP-a1B2c3", true, true, false},
+                    OldTemporaryCase{"otherSuffix", ".Medizin.kiv.tmp~a1B2c3", true, true, false},
+                    OldTemporaryCase{"folderOfThatName", ".Medizin.kiv.tmp-a1B2c3", true, true, false, "folder"},
+                    OldTemporaryCase{"linkOfThatName", ".Medizin.kiv.tmp-a1B2c3", true, true, false, "link"}),
+    kiv::test::CaseName{});
+
+TEST(SafeFileWriter, dayOldTemporaryOfTheOlderNaming_goesAtTheNextSave)
+{
+    TempDir dir;
+    const std::string old = ".b.kiv.tmp-Qw3rTy";
+    const std::string fresh = ".c.kiv.tmp-Qw3rTy";
+    writeFile(dir.file(old), "alt");
+    writeFile(dir.file(fresh), "neu");
+    fs::last_write_time(dir.file(old), fs::file_time_type::clock::now() - std::chrono::hours(48));
+    ASSERT_TRUE(namedBook("B")->writeToFile(dir.file("b.kiv")));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{fresh, "b.kiv"}));
 }
 
 TEST(SafeFileWriter, everySaveSyncsTheFolderAfterTheRename)

@@ -113,6 +113,38 @@ TEST(TextRecordSource, quotedFieldsSpanLineBreaksWhenAsked)
     EXPECT_EQ(readAll(dir.file("q.csv"), f).size(), 3u);
 }
 
+// Blank lines inside a quoted field are part of its text, each break stored as CR LF like
+// every break the import keeps; between records they are still skipped.
+struct BlankLinesCase {
+    const char *name;
+    std::string bytes;
+    std::vector<Fields> records;
+};
+
+void PrintTo(const BlankLinesCase &c, std::ostream *os) { *os << c.name; }
+
+class QuotedBlankLines : public testing::TestWithParam<BlankLinesCase> {};
+
+TEST_P(QuotedBlankLines, stayInTheField)
+{
+    TempDir dir;
+    writeFile(dir.file("b.csv"), GetParam().bytes);
+    TextFormat f;
+    f.quotes = true;
+    EXPECT_EQ(readAll(dir.file("b.csv"), f), GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuotedBlankLines,
+    testing::Values(
+        BlankLinesCase{"lineFeeds", "T;\"a\n\n\nb\"\n", {{"T", "a\r\n\r\n\r\nb", "", "", ""}}},
+        BlankLinesCase{"crLf", "T;\"a\r\n\r\nb\"\r\n", {{"T", "a\r\n\r\nb", "", "", ""}}},
+        BlankLinesCase{"carriageReturns", "T;\"a\r\rb\"\r", {{"T", "a\r\n\r\nb", "", "", ""}}},
+        BlankLinesCase{"atStartAndEndOfTheField", "T;\"\n\na\n\n\";x\n", {{"T", "\r\n\r\na\r\n\r\n", "x", "", ""}}},
+        BlankLinesCase{"betweenRecordsStillSkipped", "A;\"1\n\n2\"\n\n\nB;3\r\n\r\n",
+                       {{"A", "1\r\n\r\n2", "", "", ""}, {"B", "3", "", "", ""}}}),
+    [](const testing::TestParamInfo<BlankLinesCase> &info) { return std::string(info.param.name); });
+
 struct CharsetCase {
     const char *name;
     std::string bytes;

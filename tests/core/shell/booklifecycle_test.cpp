@@ -205,6 +205,12 @@ TEST(BookLifecycleTest, address_makesEmptyBookToBeLoaded)
     // A second one before anything is written must not share the file.
     r = addBookFromSource(lexicon, library.path(), "http://andere.example/Medizin.kiv");
     EXPECT_EQ(r.book->fileName, library.file("Medizin1.kiv"));
+    // The update fetches over TLS just as well.
+    r = addBookFromSource(lexicon, library.path(), "https://sicher.example/Medizin.kiv");
+    ASSERT_EQ(r.kind, AddBookResult::Kind::Added) << r.message;
+    EXPECT_EQ(r.book->fileName, library.file("Medizin2.kiv"));
+    EXPECT_EQ(r.book->updateUrl, "https://sicher.example/Medizin.kiv");
+    EXPECT_EQ(cp1252ToUtf8(r.book->category), "Zu ladende Bücher");
 }
 
 TEST(BookLifecycleTest, bookNameFromAddress)

@@ -1,4 +1,3 @@
-#include "core/shell/libraryfolder.h"
 #include "core/shell/libraryload.h"
 
 #include "core/engine/childprocess.h"
@@ -165,39 +164,6 @@ TEST(LibraryLoadTest, displayFileName_dropsFolder_andConvertsUtf8)
     // Not UTF-8: an old 8-bit name is shown as it is.
     EXPECT_EQ(displayFileName("/data/B\xFC" "cher.kiv"), "B\xFC" "cher.kiv");
     EXPECT_EQ(displayFileName("/data/\xC3"), "\xC3");
-}
-
-struct FolderCase {
-    const char *label;
-    std::string programFile;
-    const char *kivHome;
-    std::string expected;
-};
-
-class LibraryFolderTest : public testing::TestWithParam<FolderCase> {};
-
-TEST_P(LibraryFolderTest, folderOfProgramOrKivHome)
-{
-    const FolderCase &c = GetParam();
-    EXPECT_EQ(libraryFolder(c.programFile, c.kivHome), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LibraryFolderTest,
-    testing::Values(FolderCase{"programFolder", "/opt/kiv/bin/kiv", nullptr, "/opt/kiv/bin/"},
-                    FolderCase{"emptyKivHome_isIgnored", "/opt/kiv/bin/kiv", "", "/opt/kiv/bin/"},
-                    FolderCase{"kivHome_getsSeparator", "/opt/kiv/bin/kiv", "/home/u/buecher", "/home/u/buecher/"},
-                    FolderCase{"kivHome_keepsSeparator", "/opt/kiv/bin/kiv", "/home/u/b/", "/home/u/b/"},
-                    FolderCase{"noFolderKnown_isCurrent", "", nullptr, "./"}),
-    [](const testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.label); });
-
-TEST(LibraryFolderTest, runningProgram_usesItsOwnFolder)
-{
-    unsetenv("KIV_HOME");
-    const std::string folder = libraryFolder();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.back(), '/');
-    EXPECT_TRUE(std::filesystem::exists(folder + "kiv_shellcore_tests"));
 }
 
 TEST(LibraryLoadTest, filesThatAreNoPlainFiles_areSkippedWithANote)

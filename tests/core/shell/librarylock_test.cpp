@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include <sys/wait.h>
@@ -129,6 +130,38 @@ TEST(LibraryLock, writingABookIntoARunningLibraryIsRefusedWithTheReason)
     EXPECT_NE(status.message().find(dir.path().substr(0, dir.path().size() - 1)), std::string::npos);
     TempDir other;
     EXPECT_TRUE(checkLibraryFree(other.file("neu.kiv"))) << "another folder is free";
+}
+
+} // namespace
+
+namespace {
+
+// Holding the library, this process knows that no writer of the library is at work in its folder:
+// temporary files of the older naming go at once, whatever their age. Anything else stays.
+TEST(LibraryLock, takingItRemovesTemporariesOfTheOlderNaming)
+{
+    TempDir dir;
+    writeFile(dir.file(".Medizin.kiv.tmp-a1B2c3"), "halb geschrieben");
+    writeFile(dir.file(".Medizin.kiv.tmp-a1B2c"), "fremd");
+    writeFile(dir.file("Medizin.kiv"), "Buch");
+    LibraryLock lock(dir.path());
+    ASSERT_TRUE(lock.acquire()) << lock.error();
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".Medizin.kiv.tmp-a1B2c3")));
+    EXPECT_EQ(readFile(dir.file(".Medizin.kiv.tmp-a1B2c")), "fremd");
+    EXPECT_EQ(readFile(dir.file("Medizin.kiv")), "Buch");
+}
+
+// A second copy that is refused the lock must not touch the files of the one that holds it.
+TEST(LibraryLock, refusedCopyLeavesTheTemporariesAlone)
+{
+    TempDir dir;
+    LibraryLock first(dir.path());
+    ASSERT_TRUE(first.acquire());
+    writeFile(dir.file(".Medizin.kiv.tmp-a1B2c3"), "wird geschrieben");
+    LockingChild child(dir.path());
+    EXPECT_FALSE(child.locked());
+    // The child process is refused (this process holds the lock); it must not remove the file.
+    EXPECT_TRUE(std::filesystem::exists(dir.file(".Medizin.kiv.tmp-a1B2c3")));
 }
 
 } // namespace
