@@ -58,7 +58,8 @@ std::string folderOf(const std::string &target)
 }
 
 // Earlier versions wrote "." + target name + ".tmp-XXXXXX"; mkstemp fills in letters and digits.
-constexpr std::string_view kOldTmpMarker = ".tmp-";
+// Only those of book files are taken away: another program may name its files that way too.
+constexpr std::string_view kOldTmpMarker = ".kiv.tmp-";
 constexpr std::size_t kRandomLength = 6;
 
 // A writer changes its file with every block, so one untouched for a day has none any more.

@@ -34,8 +34,8 @@ public:
 
     // Whether name has the form of this writer's temporary files, and the process id in it.
     static bool isTemporaryName(std::string_view name, long *pid = nullptr);
-    // Whether name has the form of the temporary files of earlier versions, which carry no
-    // process id: "." + target name + ".tmp-" + six letters or digits.
+    // Whether name has the form of the temporary files earlier versions wrote for a book, which
+    // carry no process id: "." + book file name + ".tmp-" + six letters or digits.
     static bool isOldTemporaryName(std::string_view name);
     // Removes the plain files in folder that are temporary files of this writer whose process no
     // longer runs, and those of the older naming that no writer can be at any more: unchanged for

@@ -45,6 +45,15 @@ constexpr const char *kWayOut = " Setzen Sie die Umgebungsvariable KIV_HOME auf 
 
 } // namespace
 
+bool holdsBookFiles(const std::string &folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".kiv")
+            return true;
+    return false;
+}
+
 bool isWritableFolder(const std::string &folder)
 {
     struct stat st {};
@@ -61,7 +70,8 @@ LibraryFolderChoice chooseLibraryFolder(const LibraryFolderPlaces &places,
     // A build tree or a copy in the user's own folder keeps its books beside the program.
     const std::size_t slash = places.programFile.find_last_of('/');
     const std::string programFolder = slash == std::string::npos ? "./" : places.programFile.substr(0, slash + 1);
-    if (writable(programFolder))
+    // So does a library on a medium or share the user may only read: its books stay readable.
+    if (writable(programFolder) || holdsBookFiles(programFolder))
         return {programFolder, {}};
 
     // An installed program's folder belongs to the system.

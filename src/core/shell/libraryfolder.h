@@ -18,12 +18,15 @@ struct LibraryFolderChoice {
     std::string problem; // German (Windows-1252) when the per-user folder cannot be used
 };
 
+// Whether the folder holds at least one "*.kiv" file.
+bool holdsBookFiles(const std::string &folder);
 // Whether folder exists and this user may make files in it.
 bool isWritableFolder(const std::string &folder);
 
 // The folder whose "*.kiv" files make up the library, with a trailing separator: KIV_HOME when
 // it is set and not empty; else the folder that holds the program file when the user may write
-// there (a build tree, a copy in one's own folder); else the per-user folder
+// there (a build tree, a copy in one's own folder) or when it holds books (a library the user
+// may only read); else the per-user folder
 // $XDG_DATA_HOME/Kiv (~/.local/share/Kiv without it), made when missing. Paths are in the file
 // system's own bytes.
 LibraryFolderChoice chooseLibraryFolder(const LibraryFolderPlaces &places,

@@ -181,8 +181,8 @@ TEST(SafeFileWriter, temporariesOfEndedProcessesAreRemovedAtTheNextSave)
 }
 
 // Earlier versions named their temporary files "." + target name + ".tmp-" + six letters or
-// digits, without a process id. Such a file goes only when no writer can be at it any more: a
-// day without a change, or the library lock held by this process. Every other name stays.
+// digits, without a process id. Such a file of a book goes only when no writer can be at it any
+// more: a day without a change, or the library lock held by this process. Every other name stays.
 namespace {
 
 using kiv::test::PrintTo; // table cases print as their names
@@ -234,7 +234,7 @@ TEST_P(OldNamingTemporaries, goOnlyWhenCertainlyAbandoned)
 INSTANTIATE_TEST_SUITE_P(
     Names, OldNamingTemporaries,
     testing::Values(OldTemporaryCase{"dayOldBook", ".Medizin.kiv.tmp-a1B2c3", true, false, true},
-                    OldTemporaryCase{"dayOldExport", ".Export.txt.tmp-ZZ09az", true, false, true},
+                    OldTemporaryCase{"dayOldExport_isNoBook", ".Export.txt.tmp-ZZ09az", true, true, false},
                     OldTemporaryCase{"freshBook_mayBeWrittenNow", ".Medizin.kiv.tmp-a1B2c3", false, false, false},
                     OldTemporaryCase{"freshBook_libraryHeld", ".Medizin.kiv.tmp-a1B2c3", false, true, true},
                     OldTemporaryCase{"fiveCharacters", ".Medizin.kiv.tmp-a1B2c", true, true, false},

@@ -115,6 +115,20 @@ TEST(LibraryFolder, perUserFolderThatMayNotBeWritten_isReported)
     EXPECT_NE(choice.problem.find("darf nicht geschrieben werden"), std::string::npos) << choice.problem;
 }
 
+TEST(LibraryFolder, programFolderWithBooks_staysTheLibraryWhenOnlyReadable)
+{
+    TempDir tmp;
+    kiv::test::writeFile(tmp.file("staedte.kiv"), "VZLC");
+    LibraryFolderPlaces places;
+    places.programFile = tmp.file("kiv");
+    const std::string xdg = tmp.file("xdg");
+    places.xdgDataHome = xdg.c_str();
+    const LibraryFolderChoice choice = chooseLibraryFolder(places, [](const std::string &) { return false; });
+    EXPECT_EQ(choice.folder, tmp.path());
+    EXPECT_EQ(choice.problem, "");
+    EXPECT_FALSE(fs::exists(tmp.file("xdg/Kiv"))) << "no per-user folder is made";
+}
+
 TEST(LibraryFolder, noHomeKnown_isReported)
 {
     LibraryFolderPlaces places;
