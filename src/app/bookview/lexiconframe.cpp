@@ -324,8 +324,15 @@ void LexiconFrame::selectNode(const QModelIndex &node)
 {
     if (!node.isValid())
         return;
-    m_topicsView->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+    QItemSelectionModel *selection = m_topicsView->selectionModel();
+    const QModelIndexList before = selection->selectedIndexes();
+    const bool selectedAlready = before.size() == 1 && before.first() == node;
+    selection->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
     m_topicsView->scrollTo(node);
+    // Selecting the selected node again reports no change, yet the panel may have been cleared
+    // meanwhile (the book button of the shown book does that): show the entry all the same.
+    if (selectedAlready && EntryTreeModel::entryId(node) != m_helpPanel1->topicId())
+        topicsViewChange();
 }
 
 void LexiconFrame::focusNode(const QModelIndex &node)

@@ -70,12 +70,14 @@ void BookCommands::editPropertiesExecute()
     bool changed = false;
     if (!runBookDialog(*book, false, &changed))
         return;
+    const core::EntryID shown = m_parts.lexiconFrame->helpPanel()->topicId();
     if (changed) {
         m_navigator.rebuildLibraryPane();
         // The header shows name and picture as they were read; the view reads the book afresh.
         m_parts.lexiconFrame->setBook(nullptr);
     }
     m_navigator.showBook(book, false);
+    m_navigator.showAgain(shown); // reading the book afresh cleared the panel
 }
 
 void BookCommands::fileOpenExecute()

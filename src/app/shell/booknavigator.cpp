@@ -10,6 +10,7 @@
 #include "app/bookview/entrytreemodel.h"
 #include "app/bookview/lexiconframe.h"
 #include "app/search/searchframe.h"
+#include "core/engine/book.h"
 #include "core/shell/booklifecycle.h"
 #include "core/shell/navigationhistory.h"
 
@@ -52,14 +53,29 @@ void BookNavigator::showBook(core::Book *book, bool selectFirst)
     if (!book)
         return;
     LexiconFrame *frame = m_parts.lexiconFrame;
+    HelpPanel *panel = frame->helpPanel();
     m_parts.libraryPane->openGroupOf(book);
+    // Clearing the panel hands an edited entry back to its book. When the book stays, the entry
+    // on display comes back afterwards, unless the first entry is asked for.
+    const core::EntryID shown = m_parts.bookViewShown() && frame->currentBook() == book ? panel->topicId() : 0;
     if (m_parts.bookViewShown())
-        frame->helpPanel()->setTopicId(0);
+        panel->setTopicId(0);
     frame->setBook(book);
     if (selectFirst && frame->topLevelCount() > 0)
         frame->selectNode(frame->treeModel()->index(0, 0));
+    else if (!selectFirst)
+        showAgain(shown);
     m_parts.pages->setCurrentWidget(frame); // also hides the start frame
     m_parts.updateActions();
+}
+
+void BookNavigator::showAgain(core::EntryID id)
+{
+    LexiconFrame *frame = m_parts.lexiconFrame;
+    const core::Book *book = frame->currentBook();
+    const core::Entry *entry = book && id > 0 ? book->entryById(id) : nullptr;
+    if (entry && !entry->deleted && frame->helpPanel()->topicId() == 0)
+        frame->helpPanel()->setTopicId(id); // selects its node again, too
 }
 
 void BookNavigator::hideStartFrame()

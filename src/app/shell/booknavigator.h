@@ -45,6 +45,10 @@ public:
     void browseFuturePopup();
     void editSearchExecute();
 
+    // Shows an entry of the current book again after the panel was cleared; nothing when the
+    // entry is gone or the panel shows another one.
+    void showAgain(core::EntryID id);
+
 private:
     ShellParts &m_parts;
 };

@@ -171,6 +171,27 @@ TEST_F(TopicRequests, selectingANodeShowsTheLinkedTextAndRecordsTheVisit)
     EXPECT_EQ(m_frame.history().back(), (std::vector<core::EntryID>{3, 1}));
 }
 
+// No selection change arrives when the selected node is selected again: the frame still has to
+// bring back an entry the panel no longer shows, and leave alone one it is showing (and editing).
+TEST_F(TopicRequests, selectingTheSelectedNodeAgainShowsItOnlyWhenThePanelWasCleared)
+{
+    show(3);
+    app::HelpPanel *panel = m_frame.helpPanel();
+    panel->setTopicId(0);
+    ASSERT_EQ(panel->caption(), " ");
+    show(3);
+    EXPECT_EQ(panel->topicId(), 3);
+    EXPECT_EQ(panel->caption(), "Reise");
+
+    panel->setEditMode(app::EditMode::EditText);
+    panel->insertText("getippt ");
+    show(3);
+    EXPECT_TRUE(panel->isModified());
+    EXPECT_EQ(panel->editMode(), app::EditMode::EditText);
+    EXPECT_EQ(m_welt.entryById(3)->text.find("getippt"), std::string::npos); // not handed back yet
+    EXPECT_EQ(m_frame.history().back(), std::vector<core::EntryID>{3});
+}
+
 TEST_F(TopicRequests, linkToAnotherBookSwitchesTheBookAndSelectsTheNode)
 {
     show(3);
