@@ -63,40 +63,55 @@ std::string mergeEdit(std::string_view stored, std::string_view edited, const To
 
     // The stored text can only be cut at its breaks outside every element: the last one within
     // the untouched start, the first one that opens the untouched end.
+    const std::vector<MarkupCut> &cuts = before.cuts;
     const MarkupCut *head = nullptr;
-    const MarkupCut *tail = nullptr;
-    for (const MarkupCut &cut : before.cuts) {
-        const auto paragraph = static_cast<std::size_t>(cut.paragraph);
+    std::size_t tail = cuts.size();
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const auto paragraph = static_cast<std::size_t>(cuts[i].paragraph);
         if (paragraph <= same)
-            head = &cut;
-        if (!tail && paragraph + sameEnd >= n0 && paragraph >= same)
-            tail = &cut;
+            head = &cuts[i];
+        if (tail == cuts.size() && paragraph + sameEnd >= n0 && paragraph >= same)
+            tail = i;
     }
     const std::size_t headParagraph = head ? static_cast<std::size_t>(head->paragraph) : 0;
     const std::string_view headText = stored.substr(0, head ? head->end : 0);
+    // The paragraph of the edited text that a stored cut opens.
+    const auto editedParagraph = [&](const MarkupCut &cut) {
+        return n1 - (n0 - static_cast<std::size_t>(cut.paragraph));
+    };
 
     // Each candidate is rendered and converted again; the first that shows as the edit does is
-    // stored. Candidates keep as much of the stored text as they can.
-    std::vector<std::string> candidates;
-    if (tail) {
-        const std::size_t tailParagraph = n1 - (n0 - static_cast<std::size_t>(tail->paragraph));
-        const std::string_view middle = std::string_view(after.markup)
-                                            .substr(after.start(headParagraph),
-                                                    after.start(tailParagraph) - after.start(headParagraph));
-        // The break that ends the edited part keeps its stored spelling too.
-        if (middle.ends_with("<br>"))
-            candidates.push_back(std::string(headText) + std::string(middle.substr(0, middle.size() - 4))
-                                 + std::string(stored.substr(tail->begin)));
-        candidates.push_back(std::string(headText) + std::string(middle) + std::string(stored.substr(tail->end)));
-        if (head)
-            candidates.push_back(std::string(headText) + after.markup.substr(after.start(headParagraph)));
-        candidates.push_back(after.markup.substr(0, after.start(tailParagraph)) + std::string(stored.substr(tail->end)));
-    } else if (head) {
-        candidates.push_back(std::string(headText) + after.markup.substr(after.start(headParagraph)));
+    // stored. They keep as much of the stored text as they can.
+    std::string candidate;
+    const auto showsAsEdited = [&] { return show(candidate, request, false).markup == after.markup; };
+    // A heading brings a break of its own unless a raw line break follows it, so next to one the
+    // stored spelling of a break, or even of the empty paragraph after it, may have to give way.
+    for (std::size_t t = tail; t < cuts.size() && t < tail + 2; ++t) {
+        const std::size_t from = after.start(headParagraph);
+        const std::string_view middle =
+            std::string_view(after.markup).substr(from, after.start(editedParagraph(cuts[t])) - from);
+        if (!middle.empty()) {
+            // The break that ends the edited part keeps its stored spelling too.
+            const std::string_view withoutBreak =
+                middle.ends_with("<br>") ? middle.substr(0, middle.size() - 4) : middle;
+            candidate = std::string(headText) + std::string(withoutBreak) + std::string(stored.substr(cuts[t].begin));
+            if (showsAsEdited())
+                return candidate;
+        }
+        candidate = std::string(headText) + std::string(middle) + std::string(stored.substr(cuts[t].end));
+        if (showsAsEdited())
+            return candidate;
     }
-    for (std::string &candidate : candidates) {
-        if (show(candidate, request, false).markup == after.markup)
-            return std::move(candidate);
+    if (head) {
+        candidate = std::string(headText) + after.markup.substr(after.start(headParagraph));
+        if (showsAsEdited())
+            return candidate;
+    }
+    if (tail < cuts.size()) {
+        candidate = after.markup.substr(0, after.start(editedParagraph(cuts[tail])))
+                    + std::string(stored.substr(cuts[tail].end));
+        if (showsAsEdited())
+            return candidate;
     }
     return std::string(edited);
 }

@@ -54,11 +54,16 @@ public:
 
     void text(std::string_view text, const FormatState &state, bool endsContent) override
     {
-        // Plain text keeps its line breaks through entity decoding, one paragraph each.
+        // Plain text keeps its line breaks through entity decoding, one paragraph each. The
+        // paragraphs they open take the format of the one they split, so they are cuts only when
+        // that one has none, as after a break tag.
         int paragraph = 0;
-        const bool cutting = std::exchange(m_sourcePending, false);
-        if (cutting)
+        bool cutting = std::exchange(m_sourcePending, false);
+        if (cutting) {
             paragraph = m_widget.lineCount() - 1;
+            m_widget.setSelection(m_widget.length(), 0);
+            cutting = m_widget.paragraphFormat() == ParagraphFormat{};
+        }
         appendRun(m_widget, text, state.size, state.style, state.color);
         if (endsContent)
             setParagraphAttributes(m_widget, state);
@@ -156,6 +161,12 @@ void renderTopic(std::string_view markup, const CharFormat &baseFont, RichText &
         DisplaySink sink(widget, links);
         sink.recordCuts(text, cuts);
         parseMarkup(text, state, request, sink);
+        // A "<" after the last ">" shows as typed because no ">" follows it; text put after a
+        // cut behind it could make it a tag, so such cuts are not offered.
+        const std::size_t lastGreater = text.rfind('>');
+        const std::size_t dangling = text.find('<', lastGreater == std::string::npos ? 0 : lastGreater + 1);
+        while (!cuts->empty() && cuts->back().end > dangling)
+            cuts->pop_back();
     } else {
         renderMarkup(widget, text, state, request, links);
     }

@@ -14,7 +14,8 @@ namespace kiv::core {
 
 // A paragraph break of a markup text that stands outside every element: a break tag or a raw
 // line break at the markup offsets [begin, end). Paragraph `paragraph` of the display starts
-// right after it. What comes before such a break renders the same whatever follows it.
+// right after it. What comes before such a break renders the same whatever follows it, and what
+// comes after it whatever precedes it (up to the breaks a heading takes from its neighbours).
 struct MarkupCut {
     std::size_t begin = 0;
     std::size_t end = 0;
