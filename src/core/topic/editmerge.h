@@ -14,6 +14,7 @@ namespace kiv::core {
 // user left as it was keeps its stored bytes, the end of the text included; the paragraphs in
 // between come from `edited`. What is returned always shows as `edited` shows; when no such
 // splice does, it is `edited` itself. `request` answers entry-title tags as the display did.
+// Renders and converts the texts a few times in memory: linear, a few times a conversion.
 std::string mergeEdit(std::string_view stored, std::string_view edited, const TopicRequestProc &request);
 
 } // namespace kiv::core
