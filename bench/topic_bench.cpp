@@ -2,6 +2,7 @@
 
 #include "topicbenchdata.h"
 
+#include "core/topic/editmerge.h"
 #include "core/topic/markupconverter.h"
 #include "core/topic/memorydocument.h"
 #include "core/topic/rtfrenderer.h"
@@ -69,6 +70,31 @@ void BM_ConvertOneParagraph(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_ConvertOneParagraph)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// Storing an edited entry: one word typed in the middle, the rest kept as stored. Costs a few
+// renderings and conversions of the memory document; compare with BM_ConvertMemory, the
+// conversion every save makes anyway.
+void BM_MergeEdit(benchmark::State &state)
+{
+    const std::string stored = kiv::bench::topicBenchEntry();
+    MemoryDocument doc;
+    LinkList links;
+    renderTopic(stored, kBaseFont, doc, &links, nullptr);
+    const int middle = doc.length() / 2;
+    doc.setSelection(middle, 0);
+    doc.replaceSelection("Wort ");
+    links.shift(middle, 5);
+    const std::string edited = richTextToMarkup(doc, 10, &links);
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        const std::string merged = mergeEdit(stored, edited, nullptr);
+        kept = merged.size();
+        benchmark::DoNotOptimize(merged.data());
+    }
+    state.counters["storedBytes"] = static_cast<double>(stored.size());
+    state.counters["mergedBytes"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_MergeEdit)->Unit(benchmark::kMillisecond);
 
 void BM_MarkupToRtf(benchmark::State &state)
 {

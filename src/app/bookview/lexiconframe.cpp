@@ -10,6 +10,7 @@
 #include "core/engine/book.h"
 #include "core/engine/lexicon.h"
 #include "core/topic/autolinker.h"
+#include "core/topic/editmerge.h"
 
 #include <QAction>
 #include <QApplication>
@@ -509,7 +510,13 @@ void LexiconFrame::helpPanel1TopicSave(HelpPanel *, core::EntryID id, const std:
     DepthGuard guard(m_panelEventDepth);
     if (book != m_currentBook)
         setBook(book);
-    entry->text = text;
+    // The panel's markup is what the display shows; what the user left alone keeps its stored
+    // bytes (the end of the text, tag spellings, entry-title tags).
+    const core::TopicRequestProc titles = [this](core::EntryID tagId, std::string &tagCaption,
+                                                 std::string &tagText) {
+        helpPanel1TopicRequest(nullptr, tagId, tagCaption, tagText);
+    };
+    entry->text = core::mergeEdit(entry->text, text, titles);
     if (entry->title != caption) {
         book->setEntryTitle(book->indexOfId(id), caption);
         m_model->entryChanged(id);

@@ -173,6 +173,22 @@ std::string writeParagraph(const Paragraph &p, int baseSize, bool heading)
     return openTags + body + closeTags;
 }
 
+// Appends one paragraph and the break after it, if one is written.
+void writeWithBreak(std::string &result, const Paragraph &p, int baseSize, bool last, bool breakDropped)
+{
+    if (last && p.empty())
+        return;
+    const bool heading = isHeading(p, baseSize);
+    result += writeParagraph(p, baseSize, heading);
+    if (last || breakDropped)
+        return;
+    // A heading brings its own break when something follows it, unless elements around it
+    // end right after it.
+    if (heading && p.format == ParagraphFormat{})
+        return;
+    result += "<br>";
+}
+
 // Where links start and end, so that two links of one look next to each other stay two.
 std::vector<int> linkBoundaries(const LinkList *links)
 {
@@ -190,8 +206,11 @@ std::vector<int> linkBoundaries(const LinkList *links)
 
 } // namespace
 
-std::string richTextToMarkup(RichText &widget, int baseSize, const LinkList *links)
+std::string richTextToMarkup(RichText &widget, int baseSize, const LinkList *links,
+                             std::vector<std::size_t> *paragraphEnds)
 {
+    if (paragraphEnds)
+        paragraphEnds->clear();
     widget.setSelection(0, 0);
     const std::string text = widget.text();
     const int n = static_cast<int>(text.size());
@@ -245,19 +264,9 @@ std::string richTextToMarkup(RichText &widget, int baseSize, const LinkList *lin
     const std::size_t count = paragraphs.size();
     const bool dropFinalBreak = count >= 2 && paragraphs[count - 1].empty() && !paragraphs[count - 2].empty();
     for (std::size_t i = 0; i < count; ++i) {
-        const Paragraph &p = paragraphs[i];
-        const bool last = i + 1 == count;
-        if (last && p.empty())
-            break;
-        const bool heading = isHeading(p, baseSize);
-        result += writeParagraph(p, baseSize, heading);
-        if (last || (dropFinalBreak && i + 2 == count))
-            continue;
-        // A heading brings its own break when something follows it, unless elements around it
-        // end right after it.
-        if (heading && p.format == ParagraphFormat{})
-            continue;
-        result += "<br>";
+        writeWithBreak(result, paragraphs[i], baseSize, i + 1 == count, dropFinalBreak && i + 2 == count);
+        if (paragraphEnds)
+            paragraphEnds->push_back(result.size());
     }
     widget.setSelection(n, 0);
     return result;

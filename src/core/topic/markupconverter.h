@@ -3,7 +3,9 @@
 #include "linklist.h"
 #include "richtext.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kiv::core {
 
@@ -17,6 +19,9 @@ namespace kiv::core {
 // Runs in time linear in the text: it walks runs of equal attributes. Moves the selection and
 // leaves the caret at the end. `baseSize` is the panel's text size, against which small text
 // (one point less) and headings (bold, two points more) are told apart; `links` may be null.
-std::string richTextToMarkup(RichText &widget, int baseSize, const LinkList *links);
+// `paragraphEnds`, when given, receives for each paragraph of the widget where its markup ends
+// in the result, the break written after it included.
+std::string richTextToMarkup(RichText &widget, int baseSize, const LinkList *links,
+                             std::vector<std::size_t> *paragraphEnds = nullptr);
 
 } // namespace kiv::core

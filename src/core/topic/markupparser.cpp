@@ -165,6 +165,8 @@ private:
         f.prefixBreak = false;
         if (last)
             f.suffixBreak = false;
+        if (m_stack.size() == 1)
+            m_sink.topLevelSource(f.pos, last ? f.end : lt);
         f.pos = last ? f.end : lt;
         f.endsWithLeaf = false;
         m_sink.text(piece, f.state, last);
@@ -231,6 +233,8 @@ private:
             m_sink.focusMark(m_markup.substr(lt, gt + 1 - lt), f.state);
             return;
         case TagKind::LineBreak:
+            if (frameIndex == 0)
+                m_sink.topLevelSource(lt, gt + 1);
             f.pos = gt + 1;
             f.endsWithLeaf = false;
             m_sink.lineBreak(f.state);

@@ -27,6 +27,10 @@ public:
     virtual void leave(MarkupTag) {}
     // Whether a heading must start on a new paragraph first.
     virtual bool breakBeforeHeading() { return false; }
+    // Comes right before the text() of a plain piece or the lineBreak() of a break tag that stands
+    // outside every element, with the markup offsets [begin, end) of that piece or tag. The
+    // paragraph breaks found there are where the markup can be cut.
+    virtual void topLevelSource(std::size_t /*begin*/, std::size_t /*end*/) {}
 };
 
 // Whether the characters of `text` at `at` begin the name of a tag with content, a break or a

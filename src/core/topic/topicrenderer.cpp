@@ -3,6 +3,7 @@
 #include "markupparser.h"
 
 #include <string>
+#include <utility>
 
 namespace kiv::core {
 namespace {
@@ -22,15 +23,61 @@ bool endsWithBreak(const RichText &widget)
     return lines > 1 && widget.line(lines - 1).empty();
 }
 
+// The length of the paragraph break that starts at `at`: CR LF, a lone CR and a lone LF each
+// make one, as the widget counts them; 0 when none starts there.
+std::size_t breakAt(std::string_view text, std::size_t at)
+{
+    if (text[at] == '\n')
+        return 1;
+    if (text[at] != '\r')
+        return 0;
+    return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+}
+
 class DisplaySink : public MarkupSink {
 public:
     DisplaySink(RichText &widget, LinkList *links) : m_widget(widget), m_links(links) {}
 
+    // Records the breaks outside every element of `markup` into `cuts`.
+    void recordCuts(std::string_view markup, std::vector<MarkupCut> *cuts)
+    {
+        m_markup = markup;
+        m_cuts = cuts;
+    }
+
+    void topLevelSource(std::size_t begin, std::size_t end) override
+    {
+        m_sourceBegin = begin;
+        m_sourceEnd = end;
+        m_sourcePending = m_cuts != nullptr;
+    }
+
     void text(std::string_view text, const FormatState &state, bool endsContent) override
     {
+        // Plain text keeps its line breaks through entity decoding, one paragraph each. The
+        // paragraphs they open take the format of the one they split, so they are cuts only when
+        // that one has none, as after a break tag.
+        int paragraph = 0;
+        bool cutting = std::exchange(m_sourcePending, false);
+        if (cutting) {
+            paragraph = m_widget.lineCount() - 1;
+            m_widget.setSelection(m_widget.length(), 0);
+            cutting = m_widget.paragraphFormat() == ParagraphFormat{};
+        }
         appendRun(m_widget, text, state.size, state.style, state.color);
         if (endsContent)
             setParagraphAttributes(m_widget, state);
+        if (!cutting)
+            return;
+        for (std::size_t at = m_sourceBegin; at < m_sourceEnd;) {
+            const std::size_t length = breakAt(m_markup.substr(0, m_sourceEnd), at);
+            if (length == 0) {
+                ++at;
+                continue;
+            }
+            m_cuts->push_back(MarkupCut{at, at + length, ++paragraph});
+            at += length;
+        }
     }
 
     void link(std::string_view text, std::string_view target, const FormatState &state) override
@@ -42,6 +89,8 @@ public:
     {
         appendRun(m_widget, "\r\n", state.size, state.style, state.color);
         setParagraphAttributes(m_widget, state);
+        if (std::exchange(m_sourcePending, false))
+            m_cuts->push_back(MarkupCut{m_sourceBegin, m_sourceEnd, m_widget.lineCount() - 1});
     }
 
     void focusMark(std::string_view tagText, const FormatState &state) override
@@ -56,6 +105,11 @@ public:
 private:
     RichText &m_widget;
     LinkList *m_links;
+    std::string_view m_markup;
+    std::vector<MarkupCut> *m_cuts = nullptr;
+    std::size_t m_sourceBegin = 0;
+    std::size_t m_sourceEnd = 0;
+    bool m_sourcePending = false;
 };
 
 } // namespace
@@ -90,7 +144,7 @@ void renderMarkup(RichText &widget, std::string_view markup, const FormatState &
 }
 
 void renderTopic(std::string_view markup, const CharFormat &baseFont, RichText &widget, LinkList *links,
-                 const TopicRequestProc &request)
+                 const TopicRequestProc &request, std::vector<MarkupCut> *cuts)
 {
     // The request handler may change the entry the markup came from; render a copy.
     const std::string text(markup);
@@ -102,7 +156,20 @@ void renderTopic(std::string_view markup, const CharFormat &baseFont, RichText &
     widget.setParagraphNumbering(Numbering::None);
 
     const FormatState state = startState(baseFont);
-    renderMarkup(widget, text, state, request, links);
+    if (cuts) {
+        cuts->clear();
+        DisplaySink sink(widget, links);
+        sink.recordCuts(text, cuts);
+        parseMarkup(text, state, request, sink);
+        // A "<" after the last ">" shows as typed because no ">" follows it; text put after a
+        // cut behind it could make it a tag, so such cuts are not offered.
+        const std::size_t lastGreater = text.rfind('>');
+        const std::size_t dangling = text.find('<', lastGreater == std::string::npos ? 0 : lastGreater + 1);
+        while (!cuts->empty() && cuts->back().end > dangling)
+            cuts->pop_back();
+    } else {
+        renderMarkup(widget, text, state, request, links);
+    }
 
     // The last paragraph that counts is the one before a final break.
     const int lines = widget.lineCount();

@@ -246,6 +246,19 @@ TEST_F(TopicRequests, editedTextReachesTheEntryWhenAnotherNodeIsSelected)
     EXPECT_TRUE(m_welt.modified);
 }
 
+// Typing a word keeps every other byte of the stored text: its end, the spelling of its tags,
+// and an entry-title tag the display showed as a title.
+TEST_F(TopicRequests, typingAWord_changesOnlyThatWord)
+{
+    m_welt.entryAt(2)->text = "Paris liegt an der Seine.<BR>Siehe <65537>.<BR>";
+    show(3);
+    QTextCursor cursor(m_frame.helpPanel()->textEdit()->document());
+    cursor.setPosition(12);
+    cursor.insertText(QStringLiteral("nicht "));
+    show(1);
+    EXPECT_EQ(m_welt.entryAt(2)->text, "Paris liegt nicht an der Seine.<BR>Siehe <65537>.<BR>");
+}
+
 TEST_F(TopicRequests, saveOrTitleChangeForNoEntryIsIgnored)
 {
     m_frame.helpPanel1TopicSave(m_frame.helpPanel(), 0, "x", "y");

@@ -153,6 +153,39 @@ TEST(DisplayRenderer, deepNestingAndLongTexts_doNotExhaustTheStack)
     EXPECT_EQ(annotate(doc), "{b}x{}|");
 }
 
+struct CutCase {
+    const char *name;
+    std::string markup;
+    std::string cuts; // "[begin,end)->paragraph" each
+};
+
+class MarkupCutTest : public ::testing::TestWithParam<CutCase> {};
+
+// Where an edit may cut a stored text: breaks outside every element, raw or tags.
+TEST_P(MarkupCutTest, breaksOutsideEveryElement)
+{
+    MemoryDocument doc;
+    std::vector<MarkupCut> cuts;
+    renderTopic(GetParam().markup, topictest::kBaseFont, doc, nullptr, nullptr, &cuts);
+    std::string out;
+    for (const MarkupCut &c : cuts)
+        out += "[" + std::to_string(c.begin) + "," + std::to_string(c.end) + ")->" + std::to_string(c.paragraph);
+    EXPECT_EQ(out, GetParam().cuts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, MarkupCutTest,
+    ::testing::Values(CutCase{"tagsAndRawBreaks", "a<BR>b\r\nc\nd\re", "[1,5)->1[6,8)->2[9,10)->3[11,12)->4"},
+                      CutCase{"breakInsideElement", "<B>a<br>b</B>c", ""},
+                      CutCase{"unclosedElementRunsToTheEnd", "x<br><I>a<br>b", "[1,5)->1"},
+                      CutCase{"afterHeading", "<H1>T</H1><br>x", "[10,14)->2"},
+                      // A raw break inside a bulleted paragraph opens another bulleted one.
+                      CutCase{"rawBreakAfterBullet", "<LI>a</LI>\r\nb<br>c", "[13,17)->2"},
+                      // "<b" shows as typed for want of a ">"; a cut behind it could change that.
+                      CutCase{"danglingTagAfter", "a<br>b<br>c<b", "[1,5)->1[6,10)->2"},
+                      CutCase{"danglingTagBefore", "a<br>c<b<br>d", "[1,5)->1"}),
+    kiv::test::CaseName{});
+
 TEST(Entities, decodeTable)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -75,11 +75,11 @@ inline void show(core::MemoryDocument &doc, const std::string &markup, core::Lin
 }
 
 // Render as the panel does, then convert back.
-inline std::string roundTrip(const std::string &markup)
+inline std::string roundTrip(const std::string &markup, const core::TopicRequestProc &request = nullptr)
 {
     core::MemoryDocument doc;
     core::LinkList links;
-    show(doc, markup, &links);
+    show(doc, markup, &links, request);
     return core::richTextToMarkup(doc, kBaseFont.size, &links);
 }
 
