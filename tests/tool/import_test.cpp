@@ -54,6 +54,39 @@ TEST(KivToolImportPreview, proposalOfAnUmlautSplitsAtThatByte)
     EXPECT_EQ(j["rows"][0], Json({"M", "ller;Hans", "", "", ""})) << "the proposal is the byte, not the text";
 }
 
+TEST(KivToolImportPreview, quotedLineBreaksKeepTheSeparatorAndTheRecords)
+{
+    TempDir dir;
+    writeFile(dir.file("q.csv"), "\"Eins\",\"Erster Absatz\r\n\r\nZweiter Absatz\"\r\n\"Zwei\",\"Kurz\"\r\n");
+    auto run = runKivTool(dir, {"import-preview", dir.file("q.csv")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Json j = Json::parse(run.out);
+    EXPECT_EQ(j["proposal"], Json({{"fields", "separator"}, {"separator", ","}, {"quotes", true}}));
+    ASSERT_EQ(j["rows"].size(), 2u) << run.out;
+    EXPECT_EQ(j["rows"][0], Json({"Eins", "Erster Absatz\r\n\r\nZweiter Absatz", "", "", ""}));
+
+    // A separator given by hand leaves the quotes to the user, as before.
+    run = runKivTool(dir, {"import-preview", dir.file("q.csv"), "--separator", ","});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    j = Json::parse(run.out);
+    EXPECT_EQ(j["rows"].size(), 3u);
+    EXPECT_EQ(j["rows"][0][0], "\"Eins\"");
+}
+
+TEST(KivToolImport, quotedCsvIsImportedByTheProposal)
+{
+    TempDir dir;
+    writeFile(dir.file("q.csv"), "Titel;Text\n\"Eins\";\"Erster Absatz.\n\nZweiter Absatz.\"\n\"Zwei\";\"Kurz\"\n");
+    const auto run =
+        runKivTool(dir, {"import", dir.file("q.csv"), "--new", dir.file("q.kiv"), "--ignore-first", "--text", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "2\n");
+    const auto book = readBook(dir.file("q.kiv"));
+    ASSERT_EQ(book->entryCount(), 2);
+    EXPECT_EQ(book->entryAt(0)->title, "Eins   ");
+    EXPECT_EQ(book->entryAt(0)->text, "Erster Absatz.\r\n\r\nZweiter Absatz.<BR>");
+}
+
 TEST(KivToolImport, newAddAndReplace)
 {
     TempDir dir;

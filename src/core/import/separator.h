@@ -19,6 +19,7 @@ std::string fieldSeparatorBytes(std::string_view text);
 struct FormatProposal {
     bool fixedWidths = false;
     std::string separator; // in the notation of the separator box; empty for fixed widths
+    bool quotes = false;   // the fields are written in double quotes and may span lines
 };
 
 // The non-letter byte that every non-empty sample piece holds, the highest one winning; fixed

@@ -259,6 +259,52 @@ TEST(TakeSample, tabSeparatedFileProposesTab)
     EXPECT_EQ(p.rows[1], (Fields{"Meier", "Bad T. 1", "", "", ""}));
 }
 
+// Files made the way spreadsheet programs write them, where a quoted field may hold line
+// breaks, beside files the quotes do not concern.
+struct ProposalCase {
+    const char *name;
+    std::string bytes;
+    bool fixed;
+    std::string separator;
+    bool quotes;
+};
+
+void PrintTo(const ProposalCase &c, std::ostream *os) { *os << c.name; }
+
+class SampleProposal : public testing::TestWithParam<ProposalCase> {};
+
+TEST_P(SampleProposal, fitsTheRecordsNotTheLines)
+{
+    const ProposalCase &c = GetParam();
+    TempDir dir;
+    writeFile(dir.file("g.csv"), c.bytes);
+    const TextSample s = takeSample(dir.file("g.csv"), Charset::Automatic);
+    ASSERT_TRUE(s.status.ok());
+    EXPECT_EQ(s.proposal.fixedWidths, c.fixed);
+    EXPECT_EQ(s.proposal.separator, c.separator);
+    EXPECT_EQ(s.proposal.quotes, c.quotes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SampleProposal,
+    testing::Values(
+        ProposalCase{"semicolonWithHeader",
+                     "Titel;Text\r\n\"Eins\";\"Erster Absatz.\r\n\r\nZweiter Absatz.\"\r\n\"Zwei\";\"Kurz\"\r\n", false,
+                     ";", true},
+        ProposalCase{"commaNeverTheQuote", "\"Eins\",\"Erster Absatz\n\nZweiter Absatz\"\n\"Zwei\",\"Kurz\"\n", false,
+                     ",", true},
+        ProposalCase{"tabBeforeTheDots", "\"Eins\"\t\"Erster Absatz.\n\nZweiter Absatz.\"\n\"Zwei\"\t\"Kurz.\"\n", false,
+                     "$09", true},
+        ProposalCase{"separatorInsideQuotesDoesNotCount",
+                     "\"Meier; Hans\",\"Berlin;\nMitte\"\n\"Kurz; Eva\",\"Bonn;\"\n", false, ",", true},
+        ProposalCase{"oneQuotedColumnIsOneField", "\"Erster Absatz\n\nZweiter Absatz\"\n\"Kurz\"\n", false, "", true},
+        ProposalCase{"onlySomeFieldsQuoted", "Herz;\"Pumpt\nBlut.\";3\nLunge;Atmet;4\n", false, ";", true},
+        ProposalCase{"quotesOnOneLineKeepTheirSeparator", "\"a\";\"b\"\n\"c\";\"d\"\n", false, ";", true},
+        ProposalCase{"quoteAsInchMark", "Diskette;5\" breit\nBand;3\"\n", false, ";", false},
+        ProposalCase{"fixedWidths", "Herz    Pumpe\nLungenflAtmung\nAuge    \"Sehen\"\n", true, "", false},
+        ProposalCase{"withoutQuotes", "Name;Ort\nMeier;Berlin\n", false, ";", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(TextPreview, rowsShowOnlyRecordsTheConditionsTake)
 {
     TempDir dir;
