@@ -109,7 +109,8 @@ int runImportPreview(const std::vector<std::string> &args)
     Json out = Json::object();
     out["sample"] = stringArray(sample.pieces);
     out["proposal"] = {{"fields", sample.proposal.fixedWidths ? "fixed" : "separator"},
-                       {"separator", toUtf8(sample.proposal.separator)}};
+                       {"separator", toUtf8(sample.proposal.separator)},
+                       {"quotes", sample.proposal.quotes}};
     out["charset"] = core::charsetName(preview.charset);
     out["records"] = stringArray(preview.records);
     Json rows = Json::array();

@@ -223,6 +223,8 @@ void finishImportOptions(ImportOptions &o, const std::string &command)
         o.setting.format.fixedWidths = sample.proposal.fixedWidths;
         if (!sample.proposal.fixedWidths)
             o.setting.format.separator = sample.proposal.separator;
+        // --quotes asks for quotes; the proposal only adds them.
+        o.setting.format.quotes = o.setting.format.quotes || sample.proposal.quotes;
     }
     if (o.saveName.empty())
         return;

@@ -57,7 +57,15 @@ std::string fieldSeparatorBytes(std::string_view text)
     return std::string(text);
 }
 
-FormatProposal guessFormat(const std::vector<std::string> &samplePieces, bool everyLineHasTab)
+std::string separatorText(unsigned char byte)
+{
+    if (byte >= 32 && byte <= 127)
+        return std::string(1, static_cast<char>(byte));
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string{'$', digits[byte / 16], digits[byte % 16]};
+}
+
+FormatProposal guessFormat(const std::vector<std::string> &samplePieces, bool everyLineHasTab, bool quoteIsCandidate)
 {
     if (everyLineHasTab)
         return {false, "$09"};
@@ -65,6 +73,8 @@ FormatProposal guessFormat(const std::vector<std::string> &samplePieces, bool ev
     for (int b = 1; b < 256; ++b)
         if (!isAsciiLetter(b))
             candidates.set(static_cast<std::size_t>(b));
+    if (!quoteIsCandidate)
+        candidates.reset('"');
     for (const std::string &piece : samplePieces) {
         if (piece.empty())
             continue;
@@ -73,14 +83,9 @@ FormatProposal guessFormat(const std::vector<std::string> &samplePieces, bool ev
             present.set(static_cast<unsigned char>(c));
         candidates &= present;
     }
-    for (int b = 255; b >= 1; --b) {
-        if (!candidates[static_cast<std::size_t>(b)])
-            continue;
-        if (b >= 32 && b <= 127)
-            return {false, std::string(1, static_cast<char>(b))};
-        static const char digits[] = "0123456789ABCDEF";
-        return {false, std::string{'$', digits[b / 16], digits[b % 16]}};
-    }
+    for (int b = 255; b >= 1; --b)
+        if (candidates[static_cast<std::size_t>(b)])
+            return {false, separatorText(static_cast<unsigned char>(b))};
     return {true, {}};
 }
 

@@ -22,9 +22,15 @@ struct FormatProposal {
     bool quotes = false;   // the fields are written in double quotes and may span lines
 };
 
+// A proposed separator byte in the notation of the separator box: the character itself from 32
+// to 127, otherwise "$" and two upper-case hex digits.
+std::string separatorText(unsigned char byte);
+
 // The non-letter byte that every non-empty sample piece holds, the highest one winning; fixed
 // widths when there is none. When every non-empty raw line of the sample held a tab, that is the
-// answer: the sample shows control bytes as "." and would hide it.
-FormatProposal guessFormat(const std::vector<std::string> &samplePieces, bool everyLineHasTab = false);
+// answer: the sample shows control bytes as "." and would hide it. Without `quoteIsCandidate` the
+// double quote is never the answer.
+FormatProposal guessFormat(const std::vector<std::string> &samplePieces, bool everyLineHasTab = false,
+                           bool quoteIsCandidate = true);
 
 } // namespace kiv::core

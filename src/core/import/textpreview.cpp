@@ -1,6 +1,7 @@
 #include "textpreview.h"
 
 #include "decodedfile.h"
+#include "sampleguess.h"
 #include "textrecordsource.h"
 
 #include "core/engine/bufferedfile.h"
@@ -18,6 +19,7 @@ TextSample takeSample(const std::string &path, Charset charset)
     try {
         BufferedFile file;
         file.open(decoded.readPath());
+        std::vector<std::string> lines; // as read, for a guess that follows quoted fields over lines
         bool anyLine = false;
         bool allTabs = true;
         do {
@@ -29,6 +31,7 @@ TextSample takeSample(const std::string &path, Charset charset)
             anyLine = true;
             if (line.find('\t') == std::string::npos)
                 allTabs = false;
+            lines.push_back(line);
             for (char &c : line)
                 if (static_cast<unsigned char>(c) < 32)
                     c = '.';
@@ -38,11 +41,11 @@ TextSample takeSample(const std::string &path, Charset charset)
         } while (!file.eof() && file.position() <= kPreviewBytes);
         file.close();
         sample.everyLineHasTab = anyLine && allTabs;
+        sample.proposal = guessSampleFormat(lines, sample.pieces, sample.everyLineHasTab);
     } catch (const FileError &e) {
         sample.status = Status::failure(e.what());
         return sample;
     }
-    sample.proposal = guessFormat(sample.pieces, sample.everyLineHasTab);
     return sample;
 }
 

@@ -271,6 +271,19 @@ struct ProposalCase {
 
 void PrintTo(const ProposalCase &c, std::ostream *os) { *os << c.name; }
 
+// Short records up to about 18,000 bytes, then one whose quoted field runs past the sample's
+// bound of 20,000 bytes, so that the sample ends inside it.
+std::string longQuotedFile()
+{
+    std::string bytes;
+    for (int n = 0; bytes.size() < 18000; ++n)
+        bytes += "\"" + std::to_string(n) + "\";\"kurz\"\r\n";
+    bytes += "\"lang\r\n";
+    for (int n = 0; n < 200; ++n)
+        bytes += "Zeile ohne das Trennzeichen, aber lang genug\r\n";
+    return bytes + "\";x\r\n";
+}
+
 class SampleProposal : public testing::TestWithParam<ProposalCase> {};
 
 TEST_P(SampleProposal, fitsTheRecordsNotTheLines)
@@ -300,6 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProposalCase{"oneQuotedColumnIsOneField", "\"Erster Absatz\n\nZweiter Absatz\"\n\"Kurz\"\n", false, "", true},
         ProposalCase{"onlySomeFieldsQuoted", "Herz;\"Pumpt\nBlut.\";3\nLunge;Atmet;4\n", false, ";", true},
         ProposalCase{"quotesOnOneLineKeepTheirSeparator", "\"a\";\"b\"\n\"c\";\"d\"\n", false, ";", true},
+        ProposalCase{"decimalPointsOutsideTheQuotes", "\"Herz\",300.5,\"Pumpt\nBlut.\"\n\"Lunge\",1.2,\"Atmet.\"\n", false,
+                     ",", true},
+        ProposalCase{"quotesWithinOneLineKeepTheLineAnswer", "\"5\" Zoll;x\n\"3\" Zoll;y\n", false, ";", false},
+        ProposalCase{"oneQuotedColumnOnOneLine", "\"Herz.\"\n\"Lunge.\"\n", false, "", true},
+        ProposalCase{"recordCutBySampleBound", longQuotedFile(), false, ";", true},
         ProposalCase{"quoteAsInchMark", "Diskette;5\" breit\nBand;3\"\n", false, ";", false},
         ProposalCase{"fixedWidths", "Herz    Pumpe\nLungenflAtmung\nAuge    \"Sehen\"\n", true, "", false},
         ProposalCase{"withoutQuotes", "Name;Ort\nMeier;Berlin\n", false, ";", false}),
