@@ -91,6 +91,8 @@ FormatProposal guessSampleFormat(const std::vector<std::string> &lines, const st
     for (const std::string &line : lines)
         for (char c : line)
             present.set(static_cast<unsigned char>(c));
+    if (!present['"'])
+        return guessFormat(pieces, everyLineHasTab);
 
     // The record-wise answer: a tab wins outright, as it does for unquoted files, otherwise the
     // highest byte.
