@@ -173,6 +173,9 @@ void TextSteps::applyProposal(const core::FormatProposal &proposal)
         m_colsSeperated->setChecked(true);
         m_seperation->setEditText(toQString(proposal.separator));
     }
+    // Fields quoted over several lines are records only with the quotes honoured.
+    if (proposal.quotes)
+        m_quotes->setChecked(true);
     m_quiet = false;
     controlChanged();
 }

@@ -215,6 +215,21 @@ TEST_F(ImportWizardTest, stepsPreviewsAndButtonsFollowTheSource)
     EXPECT_EQ(w->nextButton()->text(), QStringLiteral("Weiter >"));
 }
 
+TEST_F(ImportWizardTest, fieldsQuotedOverSeveralLinesAreProposedWithTheirQuotes)
+{
+    writeFile(m_dir.file("a.csv"), "Titel;Text\r\n\"Eins\";\"Erster Absatz.\r\n\r\nZweiter Absatz.\"\r\n"
+                                   "\"Zwei\";\"Kurz\"\r\n");
+    auto w = makeWizard();
+    w->editFilename()->setText(QString::fromStdString(m_dir.file("a.csv")));
+    w->nextButtonClick();
+    ASSERT_EQ(w->step(), 1);
+    app::TextSteps *t = w->textSteps();
+    EXPECT_TRUE(t->colsSeperated()->isChecked());
+    EXPECT_EQ(t->seperation()->currentText(), QStringLiteral(";"));
+    EXPECT_TRUE(t->quotes()->isChecked());
+    EXPECT_EQ(t->previewList1()->count(), 3) << "three records, not five lines";
+}
+
 TEST_F(ImportWizardTest, sourceChangeResetsTheRowsToTitle)
 {
     writeFile(m_dir.file("a.csv"), "a;b\n");
