@@ -23,7 +23,9 @@ else
 fi
 
 kiv_log "Core without Qt, with sanitizers (build-asan/)"
-if kiv_configure build-asan -DKIV_GUI=OFF -DKIV_SANITIZE=ON -DKIV_BENCH=OFF && kiv_build build-asan; then
+# -O1 with line tables only: the sanitizers' usual level, and half the build time of -O2 -g.
+if kiv_configure build-asan -DKIV_GUI=OFF -DKIV_SANITIZE=ON -DKIV_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" && kiv_build build-asan; then
   kiv_log "Tests (build-asan/), after $((SECONDS - start)) s"
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
