@@ -57,13 +57,12 @@ struct BookRecord {
 constexpr std::size_t kHeaderBytes = 4 + 4 + 8 + 8 + 8;
 constexpr std::size_t kBookRecordBytes = 5 * 8 + 1 + 8;
 
-void putU64(std::string &out, std::uint64_t v)
+void putBytes(std::string &out, std::uint64_t v, int bytes)
 {
-    char b[8];
-    for (int k = 0; k < 8; ++k)
-        b[k] = static_cast<char>((v >> (8 * k)) & 0xFF);
-    out.append(b, 8);
+    for (int k = 0; k < bytes; ++k)
+        out += static_cast<char>((v >> (8 * k)) & 0xFF);
 }
+void putU64(std::string &out, std::uint64_t v) { putBytes(out, v, 8); }
 
 std::uint64_t u64At(const char *p)
 {
@@ -73,11 +72,16 @@ std::uint64_t u64At(const char *p)
     return v;
 }
 
-// A book's mentions may be kept when its entries are exactly what its file holds.
+// The book's entries are what the file it was read from holds, as far as the book knows.
+bool readAsStored(const Book &book)
+{
+    return !book.removed && !book.modified && !book.damaged && book.loadedFrom.known();
+}
+
+// A book's mentions may be kept when its entries are exactly what its file holds now.
 bool keepable(const Book &book)
 {
-    return !book.removed && !book.modified && !book.damaged && book.loadedFrom.known() &&
-           fileIdentityOf(book.fileName) == book.loadedFrom;
+    return readAsStored(book) && fileIdentityOf(book.fileName) == book.loadedFrom;
 }
 
 void putIdentity(std::string &out, const FileIdentity &f)
@@ -155,9 +159,7 @@ StoredMentions readStoredMentions(const std::string &path, const Lexicon &lexico
     for (std::size_t slot = 0; slot < books; ++slot) {
         const BookRecord &r = records[slot];
         const Book &book = *lexicon.book(static_cast<int>(slot));
-        const bool usable = r.stored && !book.removed && !book.modified && !book.damaged && book.loadedFrom.known() &&
-                            r.file == book.loadedFrom;
-        if (usable) {
+        if (r.stored && readAsStored(book) && r.file == book.loadedFrom) {
             auto &mentions = result.bySlot[slot];
             mentions.resize(static_cast<std::size_t>(r.count));
             if constexpr (std::endian::native == std::endian::little) {
@@ -202,9 +204,7 @@ bool writeStoredMentions(const std::string &path, const Lexicon &lexicon, const 
     std::string out;
     out.reserve(kHeaderBytes + books * kBookRecordBytes + total * 8 + 8);
     out.append(kMagic, 4);
-    std::string format;
-    putU64(format, kFormat);
-    out.append(format, 0, 4);
+    putBytes(out, kFormat, 4);
     putU64(out, books);
     putU64(out, linkFingerprint(lexicon));
     putU64(out, total);
@@ -215,8 +215,12 @@ bool writeStoredMentions(const std::string &path, const Lexicon &lexicon, const 
     }
     for (auto &slotMentions : bySlot) {
         std::sort(slotMentions.begin(), slotMentions.end());
-        for (const std::uint64_t m : slotMentions)
-            putU64(out, m);
+        // In one piece where memory already holds them in file order, as reading takes them.
+        if constexpr (std::endian::native == std::endian::little)
+            out.append(reinterpret_cast<const char *>(slotMentions.data()), slotMentions.size() * 8);
+        else
+            for (const std::uint64_t m : slotMentions)
+                putU64(out, m);
     }
     Hasher check;
     check.add(out);
